@@ -1,0 +1,84 @@
+// Files and directories. Every file operation of the system goes through here.
+//
+// A function that returns `int` answers 0, or the errno value of its failure. Whatever is created
+// is closed to other users, and no descriptor reaches a started program.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os/bytes.h"
+#include "platform/os/descriptor.h"
+
+namespace orn::os {
+
+enum class OpenMode {
+  Read,          // an existing file
+  ReadWrite,     // an existing file
+  OpenOrCreate,  // reading and writing; keeps what is there
+  Truncate,      // reading and writing; creates the file or empties it
+  CreateNew,     // reading and writing; EEXIST when the file is there
+};
+
+// What other openers that also name a share mode may not do while the file is open.
+enum class ShareMode { DenyReadWrite = 0x10, DenyWrite = 0x20, DenyRead = 0x30, DenyNone = 0x40 };
+
+struct ReadResult {
+  std::size_t count = 0;  // fewer than asked for only at the end of the file or after an error
+  int error = 0;
+};
+
+// An open regular file, unbuffered and without a position of its own.
+class File {
+ public:
+  File() = default;
+  File(File&&) noexcept = default;
+  File& operator=(File&& other) noexcept;
+  ~File() { (void)close(); }
+
+  // With a share mode, a clash with another such opener (in any process) is EBUSY.
+  [[nodiscard]] int open(const std::string& path, OpenMode mode,
+                         std::optional<ShareMode> share = std::nullopt);
+  bool isOpen() const { return descriptor_.isOpen(); }
+
+  [[nodiscard]] ReadResult readAt(std::uint64_t offset, ByteSpan into) const;
+  [[nodiscard]] int writeAt(std::uint64_t offset, ByteView bytes);  // all of them, or an error
+  [[nodiscard]] int truncate(std::uint64_t size);
+  std::optional<std::uint64_t> size() const;
+
+  // Puts the content on disk. The name of a new file also needs `syncDirectory`.
+  [[nodiscard]] int sync();
+  // The file is closed whatever the answer. Closing a closed file answers 0.
+  [[nodiscard]] int close();
+
+ private:
+  Descriptor descriptor_;
+  std::string writablePath_;  // empty when open for reading only
+  bool claimsShare_ = false;
+};
+
+bool exists(const std::string& path);
+bool isDirectory(const std::string& path);
+std::optional<std::uint64_t> fileSize(const std::string& path);
+
+int removeFile(const std::string& path);
+int removeDirectory(const std::string& path);  // an empty one
+// Makes the directory and its missing parents, durably. One that exists is fine.
+[[nodiscard]] int makeDirectories(const std::string& path);
+[[nodiscard]] int syncDirectory(const std::string& path);
+// The names in the directory, sorted, without "." and "..".
+[[nodiscard]] int listDirectory(const std::string& path, std::vector<std::string>& names);
+
+// Puts `from`, which the caller has synced, in the place of `to` in one step, and syncs the
+// directory. When only that last sync fails, the answer is an error although `to` is the new file.
+[[nodiscard]] int renameFile(const std::string& from, const std::string& to);
+
+[[nodiscard]] int readWholeFile(const std::string& path, std::string& content);
+// Writes `path` + ".new", syncs it and renames it to `path`.
+[[nodiscard]] int replaceFile(const std::string& path, ByteView content);
+
+// The system's sentence for an errno value.
+std::string errorText(int error);
+
+}  // namespace orn::os

@@ -1,0 +1,69 @@
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <csignal>
+
+namespace orn::test {
+namespace {
+
+[[noreturn]] void runChild(const std::function<void(Peer&)>& body, Peer parent) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const bool failedBefore = testing::Test::HasFailure();
+  try {
+    body(parent);
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "in the child: " << error.what();
+  }
+  std::fflush(nullptr);
+  _exit(testing::Test::HasFailure() && !failedBefore ? 1 : 0);
+}
+
+}  // namespace
+
+void Peer::notify() { send(socket_.get(), "!", 1, MSG_NOSIGNAL); }
+
+bool Peer::await() {
+  char mark;
+  return TEMP_FAILURE_RETRY(recv(socket_.get(), &mark, 1, 0)) == 1;
+}
+
+void Peer::notifyAndHang() {
+  notify();
+  for (;;) pause();
+}
+
+ChildProcess::ChildProcess(const std::function<void(Peer&)>& body) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+    throw std::runtime_error("no socket pair");
+  }
+  os::Descriptor parentEnd(ends[0]);
+  os::Descriptor childEnd(ends[1]);
+  std::fflush(nullptr);
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("cannot fork");
+  if (pid_ == 0) {
+    parentEnd = {};
+    runChild(body, Peer(std::move(childEnd)));
+  }
+  Peer::operator=(Peer(std::move(parentEnd)));
+}
+
+int ChildProcess::wait() {
+  int status = 0;
+  if (exitCode_ < 0 && TEMP_FAILURE_RETRY(waitpid(pid_, &status, 0)) == pid_) {
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  return exitCode_;
+}
+
+void ChildProcess::kill() {
+  if (exitCode_ < 0) ::kill(pid_, SIGKILL);
+  wait();
+}
+
+}  // namespace orn::test

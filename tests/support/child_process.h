@@ -1,0 +1,40 @@
+// A real second process, forked from the test.
+#pragma once
+
+#include <functional>
+
+#include "platform/os/descriptor.h"
+
+namespace orn::test {
+
+// One end of a line on which two processes tell each other to go on.
+class Peer {
+ public:
+  explicit Peer(os::Descriptor socket = {}) : socket_(std::move(socket)) {}
+
+  void notify();
+  bool await();  // false when the other process ended instead
+  // For a child: tells the parent, then stays as it is until it is killed.
+  [[noreturn]] void notifyAndHang();
+
+ private:
+  os::Descriptor socket_;
+};
+
+// Runs `body` in a child, which ends with 0, or with 1 after an exception or a failed expectation.
+// A child that is still there at the end of the scope is killed.
+class ChildProcess : public Peer {
+ public:
+  explicit ChildProcess(const std::function<void(Peer& parent)>& body);
+  ~ChildProcess() { kill(); }
+
+  int pid() const { return pid_; }
+  int wait();   // the exit code, or 128 plus the signal that ended it
+  void kill();  // SIGKILL, and waits for the end
+
+ private:
+  int pid_ = 0;
+  int exitCode_ = -1;
+};
+
+}  // namespace orn::test
