@@ -19,7 +19,18 @@ constexpr KOVActiveDB otherGeneration(KOVActiveDB active) {
 // 1 to 4 and 7 are word indexes, 5 and 6 n-gram indexes. A type that comes from a file or a request
 // may hold any value; the index factory refuses the unknown ones.
 using KOVIndexType = std::uint8_t;
-inline constexpr KOVIndexType kDefaultIndexType = 1;
+inline constexpr KOVIndexType kLinguisticIndex = 1;
+inline constexpr KOVIndexType kDualIndex = 2;
+inline constexpr KOVIndexType kPreciseIndex = 3;
+inline constexpr KOVIndexType kFeatureIndex = 4;
+inline constexpr KOVIndexType kNgramIndex = 5;
+inline constexpr KOVIndexType kCaseNgramIndex = 6;
+inline constexpr KOVIndexType kInflectionIndex = 7;
+inline constexpr KOVIndexType kDefaultIndexType = kLinguisticIndex;
+
+constexpr bool isNgramIndex(KOVIndexType type) {
+  return type == kNgramIndex || type == kCaseNgramIndex;
+}
 
 // The bit of an index's flag word that is set when it uses a document model, and its mask.
 inline constexpr int kDocumentModelBit = 0;
