@@ -1,0 +1,37 @@
+// The controller of an index's queue of scheduled documents.
+#pragma once
+
+#include "code/headers/admin/exclusive_controller.h"
+
+namespace orn {
+
+class KOVUpdateCtr;
+
+// Whoever reads or changes the queue file does so inside a run of this controller.
+class KOVQueueCtr final : public ExclusiveCtr {
+ public:
+  // One that is made while `update` is started also works on a disabled queue.
+  KOVQueueCtr(KOVQZEnvironment& environment, KOVAtElementHandler& handler,
+              const KOVUpdateCtr& update);
+
+  // Waits for its turn while the queue is busy, and raises 1061 after twelve seconds.
+  void start() override;
+  // The mutex alone keeps the queue's users apart, so a mark that was left behind does no harm.
+  void repair() override {}
+  int isReady() const override;
+
+  // During a run, the size at its start; afterwards, the last size that this controller knew.
+  std::int32_t get_qSize() const;
+  // The size that `stop` records. `stopWithError` and `cancel` keep the old one.
+  void set_qSize(std::int32_t size) { qSize_ = size; }
+
+ private:
+  void takeRunMutex() override;
+  void markStarted() override;
+  void markSucceeded() override;
+
+  std::int32_t qSize_ = 0;
+  bool updateRunning_;
+};
+
+}  // namespace orn
