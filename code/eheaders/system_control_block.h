@@ -11,6 +11,7 @@
 namespace orn {
 
 struct ComABlockS;
+struct CommonWorkArea;
 struct KOVDBAR;
 struct KOVSESCB;
 class KOVDocumentModel;
@@ -49,6 +50,10 @@ struct SystemCtlBlk : EngineContext {
   // The request that is running
   RequestArea* requestArea = nullptr;
   const ReqParms* parameters = nullptr;
+
+  // The collection or reorganisation that is running; both lie in its allocation table
+  CommonWorkArea* commonWorkArea = nullptr;
+  ByteSpan reorgParameters;  // zeroed storage for the steps to share
 
   // Each of these may use the ones above it while it ends.
   std::unique_ptr<LogicalFileTable> fileTable;
