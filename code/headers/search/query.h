@@ -73,8 +73,9 @@ class KOVQuery {
   void addCopy(const Token& token, std::string_view traceText, std::uint8_t content);
 
   void requireOneIndex() const;
-  bool prepareSearch(int mode);
+  void prepareSearch(int mode);
   void bind(KOVSRL& list) const;
+  std::unique_ptr<KOVSRL> statusList() const;
 
   KOVQZEnvironment& environment_;
   std::unique_ptr<KOVSearchScope> scope_;

@@ -68,6 +68,12 @@ class KOVMaskedSrchTermQualifier {
   char singleCharMask() const { return single_; }
   char multipleCharMask() const { return multiple_; }
 
+  // The code of a mask character; any other stands for itself.
+  char codeOf(char character) const;
+
+  // The same masks, spelt as their codes.
+  KOVMaskedSrchTermQualifier asCodes() const;
+
  private:
   bool hasSingle_ = false;
   char single_ = 's';
