@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "code/headers/admin/master_entry.h"
 #include "code/headers/search/query.h"
 #include "code/headers/search/result_list.h"
 #include "platform/services/buffer.h"
@@ -13,12 +14,11 @@ namespace orn {
 namespace {
 
 constexpr int kTraceClass = 23;
-constexpr std::string_view kMasterName = "$$MSTR$$";
 
 // Some clients send the name with its terminating zero.
 bool isMasterName(std::string_view name) {
   if (name.ends_with('\0')) name.remove_suffix(1);
-  return name == kMasterName;
+  return name == kMasterIndexName;
 }
 
 void dropItem(KOVBuffer& in) { const KOVDsCharItem dropped(in); }
@@ -41,7 +41,7 @@ std::uint16_t KOVCmdSearch::Execute(KOVBuffer& in, KOVBuffer& out) {
 
   KOVQuery query(environment());
   KOVQueryInputScanner scanner(environment(), query, in);
-  scanner.setIndexName(isMaster ? kMasterName : name.view());
+  scanner.setIndexName(isMaster ? kMasterIndexName : name.view());
   scanner.setCommandFlag(commandFlag_);
   scanner.parse();
 

@@ -8,15 +8,22 @@ namespace orn {
 namespace {
 
 constexpr char kIndexNamePadding = '\xFF';
+constexpr int kStackExhausted = 2;  // a result of the generated parser
 
 MatchKind matchKindOf(std::uint8_t code) {
   switch (code) {
-    case 1: return MatchKind::Stem;
-    case 2: return MatchKind::Feature;
-    case 3: return MatchKind::Exact;
-    case 7: return MatchKind::Kind3;
-    case 8: return MatchKind::Kind4;
-    default: raise(Error::BadRequest);
+    case 1:
+      return MatchKind::Stem;
+    case 2:
+      return MatchKind::Feature;
+    case 3:
+      return MatchKind::Exact;
+    case 7:
+      return MatchKind::Kind3;
+    case 8:
+      return MatchKind::Kind4;
+    default:
+      raise(Error::BadRequest);
   }
 }
 
@@ -36,7 +43,11 @@ void KOVQueryInputScanner::setIndexName(std::string_view name) {
   index_ = KOVIndexID::fromRequest(name.substr(0, name.find(kIndexNamePadding)));
 }
 
-int KOVQueryInputScanner::parse() { return ornQueryparse(*this); }
+int KOVQueryInputScanner::parse() {
+  const int result = ornQueryparse(*this);
+  if (result != 0) raise(result == kStackExhausted ? Error::QueryTooDeep : Error::BadRequest);
+  return 0;
+}
 
 int KOVQueryInputScanner::nextToken(KOVSTYPE& value) {
   if (input_.atEnd()) return kEndOfInput;
@@ -97,7 +108,7 @@ int KOVQueryInputScanner::nextToken(KOVSTYPE& value) {
     case Item::TermText:          return processStringItem(TOKEN_TERM_TEXT, value);
     case Item::FreeTextText:      return processStringItem(TOKEN_FREETEXT_TEXT, value);
     case Item::ThesaurusTerm:     return processOptionalStringItem(TOKEN_THESAURUS, value);
-    // clang-format on
+      // clang-format on
 
     case Item::LowestValue:
       value.real = KOVDsUShortItem(input_).value;
@@ -111,8 +122,10 @@ int KOVQueryInputScanner::nextToken(KOVSTYPE& value) {
       value.byte = featureCodeOf(value.byte);
       return TOKEN_FEATURE;
 
-    case Item::CommandData: return skipItem(kEndOfInput);
-    default: return kEndOfInput;
+    case Item::CommandData:
+      return skipItem(kEndOfInput);
+    default:
+      return kEndOfInput;
   }
 }
 

@@ -7,9 +7,12 @@ namespace {
 
 std::unique_ptr<KOVQueryCriterionBase> makeCriterion(KOVTokenType type) {
   switch (type) {
-    case KOVTokenType::Criterion: return std::make_unique<KOVQueryCriterion>();
-    case KOVTokenType::NegatedCriterion: return std::make_unique<KOVNegatedQueryCriterion>();
-    default: return std::make_unique<KOVProximityQueryCriterion>(type);
+    case KOVTokenType::Criterion:
+      return std::make_unique<KOVQueryCriterion>();
+    case KOVTokenType::NegatedCriterion:
+      return std::make_unique<KOVNegatedQueryCriterion>();
+    default:
+      return std::make_unique<KOVProximityQueryCriterion>(type);
   }
 }
 
@@ -19,7 +22,8 @@ void addCriterion(KOVQuery& query, const KOVQueryCriterionBase& criterion) {
       return query.add(static_cast<const KOVQueryCriterion&>(criterion));
     case KOVTokenType::NegatedCriterion:
       return query.add(static_cast<const KOVNegatedQueryCriterion&>(criterion));
-    default: return query.add(static_cast<const KOVProximityQueryCriterion&>(criterion));
+    default:
+      return query.add(static_cast<const KOVProximityQueryCriterion&>(criterion));
   }
 }
 

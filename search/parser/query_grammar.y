@@ -18,22 +18,19 @@
 }
 
 %code {
-#include "platform/services/errors.h"
-
 using namespace orn;
 
 // Both stacks are arrays in the parser's frame, so an exception leaves nothing behind. Bison asks
 // for more room as soon as the last entry is filled, hence the one to spare.
 #define YYINITDEPTH (KOVQueryInputScanner::kMaxParserDepth + 1)
-#define yyoverflow(...) raise(Error::QueryTooDeep)
+#define YYMAXDEPTH YYINITDEPTH
 
 static int yylex(KOVSTYPE* value, KOVQueryInputScanner& scanner) {
   return scanner.nextToken(*value);
 }
 
-static void yyerror(KOVQueryInputScanner&, const char*) {
-  raise(Error::BadRequest);
-}
+// There is no recovery from an error, so the parser's result says all there is to say.
+static void yyerror(KOVQueryInputScanner&, const char*) {}
 }
 
 %token <number>   CCSID 257  LANGUAGE 258
