@@ -73,7 +73,6 @@ class KOVAtElementHandler final : public KOVLockable {
   void repair();
 
  private:
-  KOVMtIndexStatus status() const;
   void attach();
   KOVShAtEntry& findSlot();
   void load(KOVShAtEntry& slot);

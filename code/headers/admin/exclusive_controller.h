@@ -62,6 +62,8 @@ class ExclusiveCtr : public KOVFktCtr {
   void endRun();
   // The record to which `cancel` goes back.
   void keepRecord() { beforeRun_ = workingRecord(); }
+  // Raises the code of the mutex unless a pass is under way.
+  void requireStarted() const;
   void continueRun();
   void adoptRunMutex() { holdsRunMutex_ = true; }
   void refuseIfHeld(KOV_AT_SEM_MUTEX mutex) const;

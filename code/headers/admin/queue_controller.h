@@ -26,7 +26,7 @@ class KOVQueueCtr final : public ExclusiveCtr {
   void set_qSize(std::int32_t size) { qSize_ = size; }
 
  private:
-  void takeRunMutex() override;
+  void waitForTurn();
   void markStarted() override;
   void markSucceeded() override;
 

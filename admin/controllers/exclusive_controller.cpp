@@ -1,0 +1,174 @@
+// The protocol of the functions that run only once at a time.
+#include "code/headers/admin/exclusive_controller.h"
+
+#include "code/headers/admin/element_handler.h"
+#include "code/headers/indexing/index_factory.h"
+#include "code/headers/indexing/index_file_service.h"
+#include "platform/services/trace.h"
+
+namespace orn {
+
+ExclusiveCtr::ExclusiveCtr(KOVQZEnvironment& environment, KOVAtElementHandler& handler,
+                           IndexFunction function, KOV_AT_SEM_MUTEX runMutex, const char* name)
+    : KOVFktCtr(environment, handler, function), runMutex_(runMutex), name_(name) {}
+
+ExclusiveCtr::~ExclusiveCtr() = default;
+
+// May it run?
+
+int ExclusiveCtr::isReady() const {
+  const KOVAtCtr& record = committedRecord();
+  if (!record.isEnabled()) raise(Error::FunctionDisabled);
+  if (record.isInProcess()) raise(Error::FunctionBusy);
+  if (record.isInError()) raise(Error::FunctionInError);
+  return 0;
+}
+
+void ExclusiveCtr::repair() { handler().repair(); }
+
+void ExclusiveCtr::check() { iCheck(); }
+
+void ExclusiveCtr::iCheck() {
+  repair();
+  isReady();
+  refuseConflicts();
+}
+
+void ExclusiveCtr::refuseIfHeld(KOV_AT_SEM_MUTEX mutex) const {
+  if (semaphores().isRunning(mutex)) raise(Error::FunctionBusy);
+}
+
+void ExclusiveCtr::refuseIfPeriodicRunIsNot(KOVAutoMachineState allowed) const {
+  if (committedInfo().get_auto().state != allowed) refuseIfHeld(KOV_AT_MUTEX_PERIODIC);
+}
+
+// The start of a run
+
+void ExclusiveCtr::start() {
+  KOVLockGuard element(handler(), kPropagate);
+  iCheck();
+  beginRun();
+}
+
+void ExclusiveCtr::beginRun() {
+  const auto failure = abandonOnFailure("start");
+  begin();
+  takeRunMutex();
+  keepRecord();
+  markStarted();
+  commit();
+  addFlag(kStarted);
+}
+
+void ExclusiveCtr::takeRunMutex() {
+  if (holdsRunMutex_) return;
+  semaphores().lock(runMutex_);
+  holdsRunMutex_ = true;
+}
+
+void ExclusiveCtr::markStarted() {
+  if (!isContinuing()) workingRecord().start();
+}
+
+void ExclusiveCtr::requireStarted() const {
+  if (isStarted()) return;
+  raise(runMutex_ == KOV_AT_MUTEX_QUEUE ? Error::QueueMutex : Error::FunctionMutex, os::kNotOwner);
+}
+
+void ExclusiveCtr::continueRun() {
+  clearFlags();
+  addFlag(kContinuing);
+}
+
+// The end of a run
+
+void ExclusiveCtr::stop() {
+  const auto failure = abandonOnFailure("stop");
+  if (!hasRun()) return stopWithoutRun();
+  KOVLockGuard element(handler(), kPropagate);
+  begin();
+  if (has(kError)) {
+    workingRecord().setError(reason());
+  } else {
+    markSucceeded();
+  }
+  concludeRun(element);
+}
+
+// A caller whose `stop` has failed comes here to report that. The marks may be another run's by
+// now, and so may the generations, so nothing but the error is written.
+void ExclusiveCtr::stopWithoutRun() {
+  if (!has(kError)) requireStarted();
+  KOVLockGuard element(handler(), kPropagate);
+  begin();
+  workingRecord().setError(reason());
+  endRun();
+}
+
+void ExclusiveCtr::markSucceeded() {
+  KOVAtCtr& record = workingRecord();
+  record.set_lastStart(record.get_inProcess());
+  record.stop();
+}
+
+void ExclusiveCtr::markIdle() { workingRecord().clearInProcess(); }
+
+void ExclusiveCtr::concludeRun(KOVLockGuard&) {
+  markIdle();
+  endRun();
+}
+
+void ExclusiveCtr::cancel() {
+  if (!hasRun()) return;
+  const auto failure = abandonOnFailure("cancel");
+  KOVLockGuard element(handler(), kPropagate);
+  begin();
+  restoreRecord();
+  endRun();
+}
+
+void ExclusiveCtr::restoreRecord() {
+  beforeRun_.set_enabled(workingRecord().get_enabled());  // not the run's doing, so it stays
+  workingRecord() = beforeRun_;
+}
+
+void ExclusiveCtr::endRun() {
+  clearFlags();
+  commit();
+  releaseMutexes();
+}
+
+void ExclusiveCtr::releaseMutexes() {
+  if (std::exchange(holdsRunMutex_, false)) semaphores().unlock(runMutex_);
+}
+
+// The in-process mark may stay behind. With the mutex free, the next check clears it.
+void ExclusiveCtr::abandonRun(const char* operation) {
+  clearFlags();
+  releaseMutexes();
+  if (KOVTrace::isActive()) {
+    KOVTrace::write(TraceLevel::Error, std::string(name_) + "::" + operation + "()",
+                    "the run is given up");
+  }
+}
+
+// The generations
+
+void ExclusiveCtr::getActiveDB(KOVActiveDB& primary, KOVActiveDB& secondary) const {
+  const GenerationSelectors active = committedInfo().get_selectors();
+  primary = active.primary;
+  secondary = active.secondary;
+}
+
+KOVIndexFileService& ExclusiveCtr::get_fileService() {
+  if (fileService_) return *fileService_;
+  KOVIndexInfo index(handler().get_indexID());
+  index.set_dataPath(handler().get_dataPath());
+  index.set_workPath(handler().get_workPath());
+  index.set_indexType(committedInfo().get_indexType());
+  fileService_ = KOVIndexFactory::getIndexFileService(environment(), index);
+  if (!fileService_) raise(Error::NoFileService);
+  return *fileService_;
+}
+
+}  // namespace orn

@@ -1,0 +1,66 @@
+// The queue controller.
+#include "code/headers/admin/element_handler.h"
+#include "code/headers/admin/queue_controller.h"
+#include "code/headers/admin/update_controller.h"
+#include "platform/os/clock.h"
+
+namespace orn {
+namespace {
+
+constexpr std::int32_t kWaitLimitMs = 12'000;
+constexpr std::int32_t kWaitSliceMs = 500;
+
+}  // namespace
+
+KOVQueueCtr::KOVQueueCtr(KOVQZEnvironment& environment, KOVAtElementHandler& handler,
+                         const KOVUpdateCtr& update)
+    : ExclusiveCtr(environment, handler, IndexFunction::Queue, KOV_AT_MUTEX_QUEUE, "KOVQueueCtr"),
+      updateRunning_(update.isStarted()) {}
+
+int KOVQueueCtr::isReady() const {
+  const KOVAtCtr& record = committedRecord();
+  if (!record.isEnabled() && !updateRunning_) raise(Error::FunctionDisabled);
+  if (record.isInError()) raise(Error::FunctionInError);
+  return 0;
+}
+
+// The queue mutex comes before the element lock here, as it does for every holder that stops.
+void KOVQueueCtr::start() {
+  check();
+  waitForTurn();
+  ScopeFailure giveBack([this] { releaseMutexes(); });
+  KOVLockGuard element(handler(), kPropagate);
+  check();  // the holder before us may have ended with an error
+  beginRun();
+}
+
+// A mutex is not fair: who releases it and asks again at once is ahead of those who sleep on it.
+// So the way to the queue leads through the spare mutex, which the next in line holds meanwhile.
+void KOVQueueCtr::waitForTurn() {
+  // The mutex would let its holder in a second time, and waiting cannot help.
+  if (semaphores().mutex(KOV_AT_MUTEX_QUEUE).isHeldByThisThread()) raise(Error::TimedOut);
+
+  const os::Deadline deadline{os::Milliseconds(kWaitLimitMs)};
+  if (!semaphores().tryLock(KOV_AT_MUTEX_SPARE, kWaitLimitMs)) raise(Error::TimedOut);
+  ScopeExit leaveTurnstile([this] { semaphores().unlock(KOV_AT_MUTEX_SPARE); });
+  while (!semaphores().tryLock(KOV_AT_MUTEX_QUEUE, kWaitSliceMs)) {
+    if (deadline.expired()) raise(Error::TimedOut);
+  }
+  adoptRunMutex();
+}
+
+void KOVQueueCtr::markStarted() {
+  ExclusiveCtr::markStarted();
+  qSize_ = workingInfo().get_queue().get_qsize();
+}
+
+void KOVQueueCtr::markSucceeded() {
+  ExclusiveCtr::markSucceeded();
+  workingInfo().get_queue().set_qsize(qSize_);
+}
+
+std::int32_t KOVQueueCtr::get_qSize() const {
+  return isStarted() ? committedInfo().get_queue().get_qsize() : qSize_;
+}
+
+}  // namespace orn
