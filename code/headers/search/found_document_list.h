@@ -32,7 +32,7 @@ class EngineOutputWriter {
  public:
   explicit EngineOutputWriter(DocumentListKind kind);
 
-  // Returns false, and adds nothing, when the block is full; 246 documents always fit. An id of
+  // Returns false, and adds nothing, when the block is full; 245 documents always fit. An id of
   // more than 253 bytes is error 1049. Only ranked output takes `frequencies`.
   [[nodiscard]] bool add(std::string_view id, std::uint32_t value,
                          const tfinfo* frequencies = nullptr);
