@@ -67,6 +67,7 @@ int removeDirectory(const std::string& path);  // an empty one
 // Makes the directory and its missing parents, durably. One that exists is fine.
 [[nodiscard]] int makeDirectories(const std::string& path);
 [[nodiscard]] int syncDirectory(const std::string& path);
+[[nodiscard]] int syncParentDirectory(const std::string& path);
 // The names in the directory, sorted, without "." and "..".
 [[nodiscard]] int listDirectory(const std::string& path, std::vector<std::string>& names);
 

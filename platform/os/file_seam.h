@@ -19,6 +19,7 @@ enum class FileOperation {
 // Nothing in orn defines this function. When a test program or a preloaded library does, it is
 // called before each operation, and an answer other than 0 is the errno value that the operation
 // fails with instead of being done. `target` is null except for a rename.
-extern "C" int ornFileSeam(FileOperation operation, const char* path, const char* target);
+extern "C" [[gnu::weak]] int ornFileSeam(FileOperation operation, const char* path,
+                                         const char* target);
 
 }  // namespace orn::os

@@ -42,6 +42,8 @@ class CoClIniFile {
   const std::vector<Section>& sections() const { return sections_; }
 
  private:
+  Section& sectionNamed(std::string_view name);
+
   OsClFilename file_;
   std::vector<Section> sections_;
 };

@@ -17,6 +17,7 @@ class KOVSharedKey {
 
   const std::string& text() const { return text_; }
   char letter() const { return letter_; }
+  void set_letter(char letter) { letter_ = letter; }
   KOVSharedKey withLetter(char letter) const { return KOVSharedKey(text_, letter); }
 
   bool operator==(const KOVSharedKey&) const = default;

@@ -31,6 +31,8 @@ class CodePageDecoder {
  private:
   class Converter;
 
+  void convert(std::string_view text, std::string& utf8);
+
   Ccsid ccsid_;
   std::unique_ptr<Converter> converter_;  // none for UTF-8
   std::string unfinished_;                // the start of a character that the last piece cut

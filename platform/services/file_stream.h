@@ -59,6 +59,7 @@ class KOVFstream final : public KOVMediaInterface {
   bool written(int error);
   bool fillBuffer();
   ByteSpan buffer();
+  ByteView bufferedAhead();
 
   std::string name_;
   os::File file_;
@@ -70,6 +71,7 @@ class KOVFstream final : public KOVMediaInterface {
   std::size_t buffered_ = 0;
   bool dirty_ = false;
 
+  bool writable_ = false;
   bool mayBeNew_ = false;
   bool lostWrite_ = false;
   bool eof_ = false;

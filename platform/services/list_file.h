@@ -60,6 +60,8 @@ class KOVListFile {
   bool readFrame(std::int32_t offset, std::uint32_t& length);
   bool readBody();
   bool findEnd();
+  bool encode(const KOVPersistency& record);
+  bool putRecordAt(std::int32_t offset);
 
   std::string fileName_;
   KOVFstream stream_;
