@@ -1,0 +1,196 @@
+#include <gmock/gmock.h>
+
+#include <random>
+
+#include "platform/os/ini_file.h"
+#include "platform/services/list_file.h"
+#include "tests/support/basics.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_faults.h"
+
+namespace orn::test {
+namespace {
+
+using os::FileOperation;
+using os::OpenMode;
+using os::ShareMode;
+using testing::ElementsAre;
+
+TEST(FileStream, AgreesWithAPlainArrayOfBytes) {
+  TempDirectory directory;
+  KOVFstream stream(directory / "file");
+  ASSERT_TRUE(stream.open(OpenMode::CreateNew));
+  std::mt19937 random(1);
+  Bytes model;
+  for (int step = 0; step < 600; ++step) {
+    if (random() % 3 == 0) stream.seek(random() % (model.size() + 1));
+    const std::size_t at = stream.tell();
+    Bytes data(random() % (step % 10 == 0 ? 70'000 : 300), static_cast<std::uint8_t>(step));
+    if (random() % 2 == 0) {
+      stream.putBytes(data);
+      model.resize(std::max(model.size(), at + data.size()));
+      storeBytes(model, at, data);
+    } else {
+      const std::size_t expected = std::min(data.size(), model.size() - at);
+      data.resize(stream.readSome(data));
+      ASSERT_EQ(data, copyOf(slice(ByteView(model), at, expected))) << step;
+    }
+    ASSERT_EQ(stream.size(), model.size());
+  }
+  ASSERT_TRUE(stream.close());
+  EXPECT_EQ(readFile(stream.name()), model);
+}
+
+TEST(FileStream, ReadsLinesAndFailsPastTheEnd) {
+  TempDirectory directory;
+  KOVFstream stream(directory / "file");
+  writeFile(stream.name(), "one\r\n\nlast");
+  ASSERT_TRUE(stream.open(OpenMode::Read));
+  std::vector<std::string> lines;
+  for (std::string line; stream.getline(line);) lines.push_back(line);
+  EXPECT_THAT(lines, ElementsAre("one", "", "last"));
+  EXPECT_TRUE(stream.eof() && !stream.fail());
+
+  stream.seek(7);
+  EXPECT_EQ(stream.get<std::uint32_t>(), 0);
+  EXPECT_TRUE(stream.eof() && stream.fail());
+}
+
+TEST(FileStream, ALostWriteFailsTheClose) {
+  TempDirectory directory;
+  KOVFstream stream(directory / "file");
+  ASSERT_TRUE(stream.open(OpenMode::Truncate));
+  stream.put('x');
+  {
+    const FileFaults fullDisk(FileOperation::Write, "file");
+    EXPECT_FALSE(stream.flush());
+  }
+  stream.clear();
+  EXPECT_FALSE(stream.close());
+}
+
+TEST(ShareModes, DecideWhoMayOpenBesideAnotherProcess) {
+  const struct {
+    OpenMode firstMode;
+    ShareMode firstShare;
+    OpenMode secondMode;
+    ShareMode secondShare;
+    int answer;
+  } cases[] = {
+      {OpenMode::Read, ShareMode::DenyWrite, OpenMode::Read, ShareMode::DenyWrite, 0},
+      {OpenMode::Read, ShareMode::DenyWrite, OpenMode::Truncate, ShareMode::DenyNone, EBUSY},
+      {OpenMode::ReadWrite, ShareMode::DenyWrite, OpenMode::Read, ShareMode::DenyWrite, EBUSY},
+      {OpenMode::ReadWrite, ShareMode::DenyWrite, OpenMode::Read, ShareMode::DenyNone, 0},
+      {OpenMode::Read, ShareMode::DenyReadWrite, OpenMode::Read, ShareMode::DenyNone, EBUSY},
+      {OpenMode::Read, ShareMode::DenyNone, OpenMode::Read, ShareMode::DenyReadWrite, EBUSY},
+  };
+  TempDirectory directory;
+  const std::string path = directory / "file";
+  writeFile(path, "kept");
+  for (const auto& c : cases) {
+    ChildProcess first([&](Peer& parent) {
+      os::File file;
+      ASSERT_EQ(file.open(path, c.firstMode, c.firstShare), 0);
+      parent.notifyAndHang();
+    });
+    ASSERT_TRUE(first.await());
+    EXPECT_EQ(os::File().open(path, c.secondMode, c.secondShare), c.answer) << &c - cases;
+  }
+  EXPECT_EQ(readFile(path), hex("'kept'"));
+}
+
+TEST(ReplaceFile, KeepsTheOldContentUnlessEveryStepSucceeds) {
+  TempDirectory directory;
+  const std::string path = directory / "file";
+  writeFile(path, "old");
+  for (const FileOperation step : {FileOperation::Create, FileOperation::Write, FileOperation::Sync,
+                                   FileOperation::Close, FileOperation::Rename}) {
+    const FileFaults fault(step, "");
+    EXPECT_EQ(os::replaceFile(path, hex("'new'")), EIO);
+    EXPECT_EQ(readFile(path), hex("'old'"));
+    EXPECT_THAT(filesIn(directory.path()), ElementsAre("file"));
+  }
+  EXPECT_EQ(os::replaceFile(path, hex("'new'")), 0);
+  EXPECT_EQ(readFile(path), hex("'new'"));
+}
+
+class NameList : public KOVListFile {
+ public:
+  explicit NameList(const TempDirectory& directory) : KOVListFile(directory.location(), "list") {
+    const KOVIndexID header("H");
+    iCreate(Persistent(header));
+  }
+  using KOVListFile::iCompress;
+
+  bool append(const KOVIndexID& name) {
+    openAppend();
+    const bool written = write(Persistent(name));
+    close();
+    return written;
+  }
+
+  std::string validNames() {
+    openRO();
+    iSkipHeader();
+    std::string names;
+    for (KOVIndexID name; read(Persistent(name));) names += isValid() ? name.str() + " " : "";
+    return names + (atEnd() ? "" : "damaged");
+  }
+};
+
+TEST(ListFile, RewritesRemovesAndCompresses) {
+  TempDirectory directory;
+  NameList list(directory);
+  list.append(KOVIndexID("ab"));
+  const std::int32_t first = list.get_offset();
+  list.append(KOVIndexID("cd"));
+  const std::int32_t second = list.get_offset();
+
+  const KOVIndexID sameLength("xy"), longer("xyz");
+  list.openRW();
+  EXPECT_TRUE(list.removeAt(first));
+  EXPECT_FALSE(list.write(Persistent(longer), second));
+  EXPECT_TRUE(list.write(Persistent(sameLength), second));
+  list.close();
+  EXPECT_EQ(list.validNames(), "xy ");
+
+  list.iCompress();
+  EXPECT_EQ(readFile(list.path()),
+            hex("03000000 FCFFFFFF 'V' 0300 'H'   04000000 FBFFFFFF 'V' 0400 'xy'"));
+}
+
+TEST(ListFile, TellsAnUnfinishedAppendFromDamage) {
+  TempDirectory directory;
+  NameList list(directory);
+  list.append(KOVIndexID("ab"));
+  list.append(KOVIndexID("longname"));
+  const std::size_t last = list.get_offset();
+  Bytes whole = readFile(list.path());
+
+  for (std::size_t length = last; length < whole.size(); ++length) {
+    writeFile(list.path(), ByteView(whole).first(length));
+    EXPECT_EQ(list.validNames(), "ab ");
+    list.append(KOVIndexID("c"));
+    EXPECT_EQ(list.validNames(), "ab c ");
+  }
+
+  whole[last + 1] ^= 1;
+  writeFile(list.path(), whole);
+  EXPECT_EQ(list.validNames(), "ab damaged");
+  EXPECT_FALSE(list.append(KOVIndexID("c")));
+  EXPECT_RAISES(list.iCompress(), Error::FileRead);
+}
+
+TEST(FileName, HasPathNameAndExtension) {
+  OsClFilename file("/a.b", "c.d.txt");
+  EXPECT_EQ(file.name(), "c.d");
+  EXPECT_EQ(file.extension(), "txt");
+  file.setExtension("");
+  file.setName("e");
+  file.setPath("/x/");
+  EXPECT_EQ(file.text(), "/x/e.d");
+  EXPECT_EQ(OsClFilename("/a.b/.hidden").extension(), "");
+}
+
+}  // namespace
+}  // namespace orn::test

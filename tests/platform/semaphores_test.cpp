@@ -1,0 +1,173 @@
+#include "platform/os/semaphores.h"
+
+#include <fstream>
+#include <thread>
+
+#include "platform/os/shared_memory.h"
+#include "tests/support/basics.h"
+#include "tests/support/child_process.h"
+
+namespace orn::test {
+namespace {
+
+class SharedObjects : public testing::Test {
+ protected:
+  TempDirectory directory;
+  const KOVSharedKey key{directory / "key", 'C'};
+};
+
+// The files in /dev/shm that this process has mapped.
+std::vector<std::string> mappedSharedFiles() {
+  std::vector<std::string> paths;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (const auto at = line.find("/dev/shm/"); at != line.npos) paths.push_back(line.substr(at));
+  }
+  return paths;
+}
+
+TEST_F(SharedObjects, ExistWhileSomeoneHoldsThem) {
+  KOVOSMutexSem first, second;
+  EXPECT_EQ(first.open(key), os::kNotFound);
+  ASSERT_EQ(first.create(key), os::kDone);
+  EXPECT_EQ(second.create(key), os::kAlreadyExists);
+  EXPECT_EQ(second.open(key.withLetter('D')), os::kNotFound);
+  EXPECT_EQ(second.open(KOVSharedKey(key.text() + "2", 'C')), os::kNotFound);
+  EXPECT_EQ(KOVOSEventSem().open(key), os::kNotFound);
+
+  ChildProcess holder([&](Peer& parent) {
+    first.close();
+    ASSERT_EQ(second.open(key), os::kDone);
+    parent.notifyAndHang();
+  });
+  ASSERT_TRUE(holder.await());
+  first.close();
+  EXPECT_EQ(first.create(key), os::kAlreadyExists);
+  holder.kill();
+  EXPECT_EQ(first.open(key), os::kNotFound);
+  EXPECT_EQ(first.create(key), os::kDone);
+}
+
+TEST_F(SharedObjects, AreClosedToOthersAndLeaveNoFileBehind) {
+  std::vector<std::string> files;
+  {
+    KOVOSEventSem event;
+    ASSERT_EQ(event.create(key), os::kDone);
+    const KOVSharedMemory segment(key, 100);
+    files = mappedSharedFiles();
+    ASSERT_EQ(files.size(), 2);
+    for (const std::string& file : files) {
+      struct stat status;
+      ASSERT_EQ(stat(file.c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 0777, 0600);
+    }
+  }
+  for (const std::string& file : files) EXPECT_NE(access(file.c_str(), F_OK), 0) << file;
+}
+
+TEST_F(SharedObjects, ASegmentOfKilledProcessesIsGoneWithItsContent) {
+  ChildProcess creator([&](Peer& parent) {
+    const KOVSharedMemory segment(key, 5000);
+    segment.pointer()[4999] = 7;
+    parent.notifyAndHang();
+  });
+  ASSERT_TRUE(creator.await());
+  EXPECT_EQ(KOVSharedMemory(key).pointer()[4999], 7);
+  EXPECT_EQ(KOVSharedMemory(key, 10).error(), os::kAlreadyExists);
+  creator.kill();
+  EXPECT_EQ(KOVSharedMemory(key, 5000).pointer()[4999], 0);
+  EXPECT_FALSE(KOVSharedMemory::isAccessable(key));
+}
+
+TEST_F(SharedObjects, AMutexIsRecursiveAndBelongsToOneThread) {
+  KOVOSMutexSem mutex;
+  ASSERT_EQ(mutex.create(key), os::kDone);
+  ASSERT_EQ(mutex.request(os::kNoWait), os::kDone);
+  ASSERT_EQ(mutex.request(os::kNoWait), os::kDone);
+  ASSERT_EQ(mutex.release(), os::kDone);
+
+  int state = 0;
+  std::thread([&] {
+    EXPECT_EQ(mutex.query(state), os::kHeld);
+    EXPECT_EQ(mutex.request(5), os::kTimedOut);
+    EXPECT_EQ(mutex.release(), os::kNotOwner);
+  }).join();
+  EXPECT_EQ(state, 1);
+  EXPECT_EQ(mutex.release(), os::kDone);
+  EXPECT_EQ(mutex.query(state), os::kDone);
+  EXPECT_EQ(mutex.release(), os::kNotOwner);
+}
+
+TEST_F(SharedObjects, AMutexPassesToItsWaiterWhenTheOwnerIsKilled) {
+  KOVOSMutexSem mutex;
+  ASSERT_EQ(mutex.create(key), os::kDone);
+  ChildProcess owner([&](Peer& parent) {
+    mutex.request(os::kNoLimit);
+    mutex.request(os::kNoLimit);
+    parent.notifyAndHang();
+  });
+  ASSERT_TRUE(owner.await());
+  EXPECT_EQ(mutex.request(os::kNoWait), os::kTimedOut);
+
+  const std::jthread killer([&] { owner.kill(); });
+  ASSERT_EQ(mutex.request(60'000), os::kDone);
+  EXPECT_TRUE(mutex.wasAbandoned());
+  mutex.release();
+  EXPECT_FALSE(mutex.isHeldByThisThread());
+  mutex.request(os::kNoWait);
+  EXPECT_FALSE(mutex.wasAbandoned());
+}
+
+TEST_F(SharedObjects, ClosingAHandleGivesUpItsOwnHoldsOnly) {
+  KOVOSMutexSem keeper, holder, bystander;
+  ASSERT_EQ(keeper.create(key), os::kDone);
+  holder.open(key);
+  bystander.open(key);
+  holder.request(os::kNoWait);
+  bystander.close();
+  EXPECT_TRUE(keeper.isHeldByThisThread());
+  holder.close();
+  EXPECT_FALSE(keeper.isHeldByThisThread());
+
+  keeper.request(os::kNoWait);
+  std::thread([&] { keeper.close(); }).join();
+  ASSERT_EQ(holder.open(key), os::kDone);
+  EXPECT_EQ(holder.release(), os::kDone);
+}
+
+TEST_F(SharedObjects, AMutexKeepsProcessesApart) {
+  constexpr int kRounds = 20'000;
+  KOVOSMutexSem mutex;
+  ASSERT_EQ(mutex.create(key), os::kDone);
+  const KOVSharedMemory segment(key, sizeof(int));
+  volatile int& total = *reinterpret_cast<int*>(segment.pointer());
+  const auto count = [&] {
+    for (int i = 0; i < kRounds; ++i) {
+      ASSERT_EQ(mutex.request(os::kNoLimit), os::kDone);
+      total = total + 1;
+      mutex.release();
+    }
+  };
+  ChildProcess other([&](Peer&) { count(); });
+  count();
+  EXPECT_EQ(other.wait(), 0);
+  EXPECT_EQ(int{total}, 2 * kRounds);
+}
+
+TEST_F(SharedObjects, AnEventStaysPostedUntilItIsReset) {
+  KOVOSEventSem event;
+  ASSERT_EQ(event.create(key), os::kDone);
+  EXPECT_EQ(event.reset(), os::kAlreadyReset);
+  EXPECT_EQ(event.wait(1), os::kTimedOut);
+
+  ChildProcess poster([&](Peer&) { EXPECT_EQ(event.post(), os::kDone); });
+  EXPECT_EQ(event.wait(os::kNoLimit), os::kDone);
+  EXPECT_EQ(poster.wait(), 0);
+  EXPECT_EQ(event.wait(os::kNoWait), os::kDone);
+  EXPECT_EQ(event.post(), os::kAlreadyPosted);
+  EXPECT_EQ(event.reset(), os::kDone);
+  EXPECT_EQ(event.wait(os::kNoWait), os::kTimedOut);
+}
+
+}  // namespace
+}  // namespace orn::test
