@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "platform/documents/document_status.h"
 #include "platform/documents/text_piece.h"
@@ -11,6 +10,8 @@
 namespace orn {
 
 class KOVCommLibrary;
+class KOVParserBuffer;
+class KOVVarChar;
 class TextReader;
 
 //   KOVDocument document(library, id);
@@ -41,8 +42,8 @@ class KOVDocument {
   bool next(TextPiece& piece);
 
  private:
-  DocumentStatus fetch();
-  DocumentStatus refuse(DocumentStatus status, std::string_view why);
+  DocumentStatus fetch(KOVParserBuffer& content, KOVVarChar& answer);
+  DocumentStatus refuse(DocumentStatus status, const char* why);
 
   KOVCommLibrary& library_;
   const KOVDocumentID& id_;

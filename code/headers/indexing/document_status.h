@@ -69,19 +69,17 @@ class KOVLibDocStatusHandler {
   void setup();
   void open();
   void write(const KOVDocStatusRecord& record);
-  void set_time(const KOVTime& time);
-  KOVTime get_time();
-  void close();
+  void set_time(const KOVTime& time) { statuses_.set_time(time); }
+  KOVTime get_time() { return statuses_.get_time(); }
+  void close() { statuses_.close(); }
 
   // Delivers every committed status, those of earlier runs first, and removes both files. When
   // the library refuses some (504), all of them stay.
   void setDocumentStatus(const KOVCommLibrary& library, int flag);
 
  private:
-  bool statusesAreCommitted();
-  void moveStatusesToBackup();
+  void mergeIntoBackup();
 
-  KOVLocation dataDirectory_;
   KOVDocStatFile statuses_;
   KOVDocStatFile backup_;
 };

@@ -19,8 +19,7 @@ class KOVSearchCtr;
 // A handle belongs to the task that made it, which counts as a user of the index while it lives.
 class KOVSrchIndex : public RefCounted {
  public:
-  static constexpr unsigned kDocumentModelFlag = 0;  // for testIndexFlag
-  static constexpr std::int32_t kSuspended = 113;    // a reason of isAvailable
+  static constexpr std::int32_t kSuspended = 113;  // a reason of isAvailable
 
   // Raises 1017 for an unknown index and 1015 when too many are in use. A suspended index gives a
   // handle too; it has no document model, and whatever reads the admin record raises 1040.
@@ -42,7 +41,7 @@ class KOVSrchIndex : public RefCounted {
   std::uint16_t getPosition() const;
   void getLibraryInfo(KOVLibraryInfo& info) const;
   KOVSearchCtr& getSearchController() const;
-  bool testIndexFlag(unsigned bit) const;
+  bool testIndexFlag(int bit) const;
 
   // Whether the index may be searched now. Only if not, `reason` is set: to kSuspended, or to the
   // code with which the search controller refuses.
