@@ -24,14 +24,14 @@ Error errorFor(DocumentStatus status) {
 }
 
 // Empty when documents under this rule can be read.
-std::string objectionTo(const DocumentRule& rule, const DocumentRules& rules) {
-  if (rule.format != kPlainText && rule.format != kTextWithSections) {
+std::string objectionTo(const InputRule& rule, const DocumentRules& rules) {
+  if (rule.format != kPlainTextFormat && rule.format != kSectionedTextFormat) {
     return "format " + std::to_string(rule.format) + " is not supported";
   }
   if (!isKnownCodePage(rule.ccsid)) {
     return "code page " + std::to_string(rule.ccsid) + " is unknown";
   }
-  if (rule.format == kTextWithSections && rules.sections().empty()) {
+  if (rule.format == kSectionedTextFormat && rules.sections().empty()) {
     return "its format needs a document model from " + std::string(kModelFileName);
   }
   return {};
@@ -42,7 +42,7 @@ std::string objectionTo(const DocumentRule& rule, const DocumentRules& rules) {
 DocumentStatus KOVDocument::access() {
   reader_ = nullptr;
   const DocumentRules& rules = library_.rules();
-  const DocumentRule* rule = rules.ruleFor(id_.view());
+  const InputRule* rule = rules.ruleFor(id_.view());
   if (rule == nullptr) return DocumentStatus::LeftOut;
   if (const std::string objection = objectionTo(*rule, rules); !objection.empty()) {
     return refuse(DocumentStatus::NotIndexed, objection.c_str());
@@ -50,7 +50,7 @@ DocumentStatus KOVDocument::access() {
 
   TextReader& reader = library_.reader();
   std::span<const std::string> sections;
-  if (rule->format == kTextWithSections) sections = rules.sections();
+  if (rule->format == kSectionedTextFormat) sections = rules.sections();
   KOVVarChar answer;
   const DocumentStatus status = fetch(reader.begin(rule->ccsid, sections), answer);
   if (status != DocumentStatus::Available) return refuse(status, answer.get_value());

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,7 +37,7 @@ class KOVParserBuffer {
   std::size_t segmentSize_;
   std::vector<char> memory_;  // the last bytes
   std::size_t held_ = 0;
-  std::string workPath_;
+  std::string path_;
   os::File file_;  // the bytes before those
   std::uint64_t spilled_ = 0;
   std::vector<char> readBack_;

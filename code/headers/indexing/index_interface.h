@@ -13,6 +13,8 @@
 
 namespace orn {
 
+class ExclusiveCtr;
+class KOVClearCtr;
 class KOVDocument;
 class KOVIndexEngineInterface;
 class KOVIndexInfo;
@@ -91,10 +93,12 @@ class KOVIndexInterface : public KOVSrchIndex {
   virtual void cleanUpScheduled() = 0;
 
  private:
+  static constexpr int kTraceClass = 1;
+
   class UpdatePass;
 
   void initLibrary();
-  void initEngine(KOVActiveDB primary, KOVActiveDB update);
+  void initEngine(const ExclusiveCtr& controller, KOVIndexType type);
 
   // Without a status exit in the library these do nothing.
   void openDocumentStatus();
@@ -104,7 +108,8 @@ class KOVIndexInterface : public KOVSrchIndex {
   void deliverDocumentStatus();
   void commitDocumentStatus();
 
-  void clearSuspended(KOVIndexCatalogEntryProxy& proxy);
+  void clearSuspended(KOVClearCtr& controller, KOVIndexType type);
+  void reorganise(KOVReorgCtr& controller);
   void reportWithdrawnRequests(KOVScheduledRequests& queue);
 
   KOVLibrary library_;

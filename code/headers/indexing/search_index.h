@@ -48,6 +48,9 @@ class KOVSrchIndex : public RefCounted {
   bool isAvailable(std::int32_t& reason) const;
 
  private:
+  void loadDocumentModel();
+  KOVIndexCatalogEntryProxy& unlessSuspended() const;
+
   std::unique_ptr<KOVIndexCatalogEntryProxy> proxy_;
   KOVQZEnvironment* environment_;
   std::unique_ptr<KOVDocumentModel> model_;

@@ -1,0 +1,139 @@
+// The index object: what the commands do to an index, and the keeping of document statuses.
+#include "code/headers/indexing/index_interface.h"
+
+#include "code/headers/admin/environment.h"
+#include "code/headers/admin/exclusive_controller.h"
+#include "code/headers/admin/function_process.h"
+#include "code/headers/admin/index_catalog.h"
+#include "code/headers/indexing/document_status.h"
+#include "code/headers/indexing/engine_interface.h"
+#include "code/headers/indexing/index_factory.h"
+#include "code/headers/indexing/index_file_service.h"
+#include "code/headers/indexing/queue_access.h"
+#include "indexing/function_support.h"
+#include "platform/services/trace.h"
+
+namespace orn {
+namespace {
+
+// The flag that a status exit is called with.
+constexpr int kCommittedStatuses = 1;
+
+template <typename Process>
+void startInBackground(const KOVSrchIndex& index) {
+  Process process(*index.get_QZE(), *index.get_pCEP());
+  process.init();
+  process.start();
+}
+
+}  // namespace
+
+KOVIndexInterface::KOVIndexInterface(KOVQZEnvironment& environment, const KOVIndexID& id,
+                                     KOV_PROCESS_TYPE type,
+                                     std::unique_ptr<KOVIndexEngineInterface> engine)
+    : KOVSrchIndex(environment, id, type), engine_(std::move(engine)) {}
+
+KOVIndexInterface::~KOVIndexInterface() = default;
+
+void KOVIndexInterface::createPhysical(KOVQZEnvironment& environment, const KOVIndexInfo& info,
+                                       const KOVLibraryInfo& library) {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "createPhysical");
+  const auto files = KOVIndexFactory::getIndexFileService(environment, info);
+  environment.get_catalog().createIndex(info, library, *files);
+}
+
+void KOVIndexInterface::deletePhysical(KOVQZEnvironment& environment, const KOVIndexID& id) {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "deletePhysical");
+  const auto files = KOVIndexFactory::getIndexFileService(environment, id);
+  environment.get_catalog().deleteIndex(id, *files);
+}
+
+void KOVIndexInterface::schedule(const KOVDIDList& list) {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "schedule");
+  appendToQueue(get_pCEP()->get_queueController(), getDataDirectory(), getWorkDirectory(), list);
+}
+
+void KOVIndexInterface::update() {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "update");
+  startInBackground<KOVUpdateProcess>(*this);
+}
+
+void KOVIndexInterface::reorg() {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "reorg");
+  startInBackground<KOVReorgProcess>(*this);
+}
+
+void KOVIndexInterface::cleanUp() {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "cleanUp");
+  startInBackground<KOVCleanUpProcess>(*this);
+}
+
+void KOVIndexInterface::getIndexingMSGS(KOVDETDocEntryList& list) {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "getIndexingMSGS");
+  const auto lock = lockMessages(*get_pCEP());
+  errorTable_.init(*get_QZE(), getDataDirectory());
+  errorTable_.read(list);
+}
+
+void KOVIndexInterface::setIndexingMSGS(const KOVDETDocEntryEqualityList& entries) {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "setIndexingMSGS");
+  const auto lock = lockMessages(*get_pCEP());
+  errorTable_.init(*get_QZE(), getDataDirectory());
+  std::uint32_t remaining = 0;
+  errorTable_.deleteEntries(entries, remaining);
+  get_pCEP()->set_docErrorCount(remaining);
+}
+
+void KOVIndexInterface::delIndexingMSGS() {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "delIndexingMSGS");
+  const auto lock = lockMessages(*get_pCEP());
+  errorTable_.init(*get_QZE(), getDataDirectory());
+  errorTable_.deleteAll();
+  get_pCEP()->set_docErrorCount(0);
+}
+
+void KOVIndexInterface::initLibrary() {
+  library_.init(*get_QZE(), OsClFilename(get_pCEP()->get_serverLS().view()), *this);
+}
+
+void KOVIndexInterface::initEngine(const ExclusiveCtr& controller, KOVIndexType type) {
+  KOVActiveDB primary = kNoGeneration;
+  KOVActiveDB update = kNoGeneration;
+  controller.getActiveDB(primary, update);
+  engine_->init(primary, update, type, get_indexID(), getPosition(), get_documentModel());
+}
+
+void KOVIndexInterface::openDocumentStatus() {
+  statusHandler_.reset();
+  if (!library_.hasStatusExit()) return;
+  auto handler = std::make_unique<KOVLibDocStatusHandler>(getDataDirectory());
+  handler->setup();
+  handler->open();
+  statusHandler_ = std::move(handler);
+}
+
+void KOVIndexInterface::recordDocumentStatus(const KOVDocumentID& id, DocumentStatus status,
+                                             std::uint32_t reason) {
+  if (statusHandler_) statusHandler_->write({id, status, reason});
+}
+
+void KOVIndexInterface::closeDocumentStatus() {
+  if (statusHandler_) statusHandler_->close();
+}
+
+// From here on the statuses reach the library, if not now then with those of a later run.
+void KOVIndexInterface::stampDocumentStatus(const KOVTime& time) {
+  if (statusHandler_) statusHandler_->set_time(time);
+  closeDocumentStatus();
+}
+
+void KOVIndexInterface::deliverDocumentStatus() {
+  if (statusHandler_) statusHandler_->setDocumentStatus(library_, kCommittedStatuses);
+}
+
+void KOVIndexInterface::commitDocumentStatus() {
+  stampDocumentStatus(KOVTime::now());
+  deliverDocumentStatus();
+}
+
+}  // namespace orn
