@@ -2,12 +2,23 @@
 #include "indexing/queue/queue_file.h"
 
 #include <algorithm>
+#include <cerrno>
+
+#include "platform/os/clock.h"
 
 namespace orn {
+namespace {
+
+// A process that is killed loses the queue's lock a moment before its files are closed.
+constexpr os::Milliseconds kWaitForLastUser{10'000};
+
+}  // namespace
 
 QueueFile::QueueFile(const std::string& path, os::OpenMode mode, os::ShareMode share, Error failure)
     : stream_(path) {
-  if (!stream_.open(mode, share)) raise(failure, path);
+  os::waitUntil(kWaitForLastUser,
+                [&] { return stream_.open(mode, share) || stream_.error() != EBUSY; });
+  if (!stream_.isOpen()) raise(failure, path);
 }
 
 void QueueFile::seek(std::uint64_t position) {

@@ -2,6 +2,7 @@
 #include "indexing/queue/queue_record.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orn {
 namespace {
