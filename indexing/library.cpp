@@ -82,8 +82,9 @@ std::uint16_t KOVLibrary::copyText(const char* text, std::uint16_t length,
 
 std::unique_ptr<KOVParserBuffer> KOVLibrary::newParserBuffer() const {
   const KOVSettings& settings = environment_->get_settings();
-  return std::make_unique<KOVParserBuffer>(
-      settings.get_bufferSegmentSize(), settings.get_bufferSegmentCount(), &settings.get_workPath());
+  return std::make_unique<KOVParserBuffer>(settings.get_bufferSegmentSize(),
+                                           settings.get_bufferSegmentCount(),
+                                           &settings.get_workPath());
 }
 
 void KOVLibrary::addDocumentError(const KOVDocumentID& id, const char* reason, const char* text) {

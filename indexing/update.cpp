@@ -13,7 +13,9 @@ namespace {
 
 // What the library is given as the reason why a document was not handed to the module.
 std::uint32_t reasonFor(DocumentStatus access) {
-  const auto code = [](const char* id) { return static_cast<std::uint32_t>(reasexc::getExcID(id)); };
+  const auto code = [](const char* id) {
+    return static_cast<std::uint32_t>(reasexc::getExcID(id));
+  };
   switch (access) {
     case DocumentStatus::LeftOut:
       return code("RD213");
@@ -93,7 +95,8 @@ class KOVIndexInterface::UpdatePass {
     const bool found = queue_.getNextDIDListEntry(request_);
     queueIsInvolved_ = false;
 
-    // Not earlier: until it has let go of the queue, clearScheduledDocuments may be using the files.
+    // Not earlier: until it has let go of the queue, clearScheduledDocuments may be using the
+    // files.
     index_.openDocumentStatus();
     return found;
   }
@@ -136,7 +139,8 @@ class KOVIndexInterface::UpdatePass {
   }
 
   DocumentStatus indexDocument(KOVDocument& document, std::uint32_t& reason) {
-    if (engine_.get_wordCount() == 0) engine_.controlBlock().keySeparator = document.get_separator();
+    if (engine_.get_wordCount() == 0)
+      engine_.controlBlock().keySeparator = document.get_separator();
     const DocumentStatus status = index_.indexDocument(document, reason);
     if (status != DocumentStatus::Indexed) {
       const std::string kind(errorSentence(Error::DocumentRefused));

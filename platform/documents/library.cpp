@@ -34,7 +34,8 @@ SharedObject load(const std::string& service) {
 }
 
 const OrnLibraryExits& exitsOf(const SharedObject& object, const std::string& service) {
-  const auto entry = reinterpret_cast<decltype(&ornLibraryExits)>(::dlsym(object.get(), kEntryPoint));
+  const auto entry =
+      reinterpret_cast<decltype(&ornLibraryExits)>(::dlsym(object.get(), kEntryPoint));
   const OrnLibraryExits* exits = entry != nullptr ? entry() : nullptr;
   const bool complete = exits != nullptr && exits->version == ORN_LIBRARY_VERSION &&
                         exits->openLibrary && exits->closeLibrary && exits->openDocument &&
@@ -79,8 +80,8 @@ void KOVCommLibrary::init(const OsClFilename& service, const KOVIndexID& index,
                           const KOVLibID& libraryId, const KOVDocumentModel* model,
                           const DIT_info_t& table) {
   loaded_.reset();
-  loaded_ = std::make_unique<Loaded>(service.text(), index, libraryId,
-                                     DocumentRules(table.body, model));
+  loaded_ =
+      std::make_unique<Loaded>(service.text(), index, libraryId, DocumentRules(table.body, model));
 }
 
 const OrnLibraryExits* KOVCommLibrary::get_pFunctionPtrs() const { return &loaded_->exits; }

@@ -32,7 +32,7 @@ class ScopeSurvey {
     if (!index.isAvailable(reason)) return entry.setStatus(static_cast<std::uint16_t>(reason));
 
     entry.setUsable();
-    allHaveModels_ = allHaveModels_ && index.testIndexFlag(KOVSrchIndex::kDocumentModelFlag);
+    allHaveModels_ = allHaveModels_ && index.testIndexFlag(kDocumentModelBit);
     type_ = type_ ? mergeTypes(*type_, index.getIndexType()) : index.getIndexType();
   }
 
