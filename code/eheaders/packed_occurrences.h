@@ -31,6 +31,11 @@ constexpr std::size_t packedSize(const Occurrence& occurrence) {
   return 5;
 }
 
+// The same, told from the first byte of the packed form.
+constexpr std::size_t packedSizeFrom(std::uint8_t first) {
+  return 2 + (first >= 0x80) + (first >= 0xC0) + (first >= 0xE0);
+}
+
 inline void packOccurrence(const Occurrence& occurrence, ByteWriter& out) {
   const std::uint32_t k1 = occurrence.key1;
   const std::uint32_t k2 = occurrence.key2;

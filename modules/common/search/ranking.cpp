@@ -1,0 +1,74 @@
+// BM25 with its customary parameters, and the heap of the best documents.
+#include "modules/common/search/ranking.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orn {
+namespace {
+
+constexpr double kSaturation = 1.2;      // k1: how soon further occurrences stop counting
+constexpr double kLengthPenalty = 0.75;  // b: how much a long document is held against them
+
+bool isBetter(const RankedDocument& a, const RankedDocument& b) {
+  return a.score != b.score ? a.score > b.score : a.number < b.number;
+}
+
+}  // namespace
+
+double termWeight(std::uint32_t documentFrequency, std::uint32_t documents) {
+  const double without = documents - std::min(documents, documentFrequency);
+  return std::log1p((without + 0.5) / (documentFrequency + 0.5));
+}
+
+void Ranking::addMatches(std::uint32_t span, const SpanBits& matches) {
+  score(span, matches);
+  matches.forEach([&](std::uint32_t index) {
+    if (scores_[index] > scoreToBeat_) admit(span, index);
+    scores_[index] = 0;
+  });
+}
+
+void Ranking::score(std::uint32_t span, const SpanBits& matches) {
+  const std::uint32_t* lengths = &lengths_.byNumber[span * kDocumentsPerSpan];
+  const double base = kSaturation * (1 - kLengthPenalty);
+  const double perLength =
+      lengths_.average > 0 ? kSaturation * kLengthPenalty / lengths_.average : 0;
+  for (WeighedTerm& term : terms_) {
+    term.tallies = &term.term->tally(span, matches);
+    const double most = term.weight * (kSaturation + 1);
+    for (const auto [index, count] : *term.tallies) {
+      if (!matches.contains(index)) continue;
+      scores_[index] += most * count / (count + base + perLength * lengths[index]);
+    }
+  }
+}
+
+void Ranking::admit(std::uint32_t span, std::uint32_t index) {
+  if (best_.size() == mostDocuments_) {
+    std::pop_heap(best_.begin(), best_.end(), isBetter);
+  } else {
+    best_.emplace_back();
+  }
+  RankedDocument& document = best_.back();
+  document.number = span * kDocumentsPerSpan + index;
+  document.score = scores_[index];
+  document.frequencies.clear();
+  for (std::uint32_t term = 0; term < terms_.size(); ++term) {
+    const Tallies& tallies = *terms_[term].tallies;
+    const auto tally = std::partition_point(tallies.begin(), tallies.end(),
+                                            [&](const Tally& t) { return t.index < index; });
+    if (tally != tallies.end() && tally->index == index) {
+      document.frequencies.push_back({term, tally->count});
+    }
+  }
+  std::push_heap(best_.begin(), best_.end(), isBetter);
+  if (best_.size() == mostDocuments_) scoreToBeat_ = best_.front().score;
+}
+
+std::vector<RankedDocument> Ranking::takeBest() {
+  std::sort_heap(best_.begin(), best_.end(), isBetter);
+  return std::move(best_);
+}
+
+}  // namespace orn

@@ -1,0 +1,25 @@
+// The lists of a generation, read from its data sets or written to them as a whole.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "modules/common/store/list_source.h"
+
+namespace orn {
+
+struct SystemCtlBlk;
+
+// Gives a document its number in the new generation, or 0 to leave it out. It keeps the order of
+// the documents of any one generation.
+using NewNumber = std::function<std::uint32_t(std::uint32_t)>;
+
+// Opens the generation's DIC, DOX and COX. Without `newNumber` the documents keep theirs.
+std::unique_ptr<ListSource> readLists(SystemCtlBlk& ctl, char generation, NewNumber newNumber = {});
+
+// Creates the generation's DIC and COX, and appends to its DOX, which must be open for writing.
+// Empty lists are left out.
+void writeLists(SystemCtlBlk& ctl, char generation, ListSource& lists);
+
+}  // namespace orn

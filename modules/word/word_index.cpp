@@ -1,0 +1,131 @@
+// Gives each word of a document its position, and hands it to the inverter.
+#include "modules/word/word_index.h"
+
+#include <optional>
+#include <string>
+
+#include "modules/word/inflections.h"
+#include "modules/word/word_forms.h"
+#include "modules/word/word_scanner.h"
+#include "platform/documents/document.h"
+
+namespace orn {
+namespace {
+
+class WordListBuilder final : public ListBuilder {
+  void listsWritten() override {
+    if (indexType() == kInflectionIndex) writeInflections(controlBlock(), targetGeneration());
+  }
+};
+
+// Numbers paragraphs, sentences and words so that the last two fit a byte.
+//
+// A sentence starts with word 1. One that outgrows the byte goes on as the next sentence with word
+// 0, which is the very next position: phrases run across that cut, but never across a real end.
+class WordNumbering {
+ public:
+  explicit WordNumbering(KOVDuaWork& entries) : entries_(entries) {}
+
+  Position next(Break before) {
+    if (before == Break::Paragraph) {
+      startParagraph();
+      item_.inner = 1;
+    } else if (before == Break::Sentence) {
+      startSentence();
+      item_.inner = 1;
+    } else if (++item_.inner == kPositionsPerSentence) {
+      startSentence();
+      item_.inner = 0;
+    }
+    // The item has no text: the inverter converts each spelling once, not each occurrence.
+    entries_.fillInData(entry_, &item_, kSystemCcsid);
+    return makePosition(entry_.counter() - 1, entry_.level() - 1, entry_.inner());
+  }
+
+ private:
+  void startParagraph() {
+    ++item_.group;
+    item_.outer = 1;
+  }
+
+  void startSentence() {
+    if (item_.outer++ == kSentencesPerParagraph) startParagraph();
+  }
+
+  KOVDuaWork& entries_;
+  NLA_Item item_;
+  KOVWordEntry entry_;
+};
+
+class WordCollector {
+ public:
+  WordCollector(Inverter& inverter, KOVDuaWork& entries, KOVIndexType type, std::uint16_t language)
+      : inverter_(inverter),
+        numbering_(entries),
+        type_(type),
+        form_(formInLanguage(mainFormOf(type), language)) {}
+
+  void add(const TextPiece& piece) {
+    if (piece.sections != sections_) finishWord();
+    sections_ = piece.sections;
+    scanner_.feed(piece.text);
+    for (ScannedWord word; scanner_.next(word);) add(word);
+  }
+
+  // Answers the number of words.
+  std::uint32_t finish() {
+    finishWord();
+    return words_;
+  }
+
+ private:
+  void finishWord() {
+    if (ScannedWord word; scanner_.finishWord(word)) add(word);
+  }
+
+  void add(const ScannedWord& word) {
+    const Position position = numbering_.next(word.before);
+    add(word.text, form_, position);
+    if (type_ == kDualIndex) add(word.text, IndexedForm::Exact, position);
+    ++words_;
+  }
+
+  void add(std::string_view word, IndexedForm form, Position position) {
+    const std::uint32_t context = (1 + static_cast<std::uint32_t>(form)) * 2 + (sections_ != 0);
+    inverter_.add(sections_ == 0 ? word : withSections(word), context, position, [&] {
+      std::u16string key = inForm(word, form).insert(0, keyPrefix(type_, form));
+      appendSections(key, sections_);
+      return key;
+    });
+  }
+
+  // The same word in other sections has another key, and so must be another spelling.
+  std::string_view withSections(std::string_view word) {
+    spelling_.clear();
+    appendBytes(spelling_, asBytes(word));
+    appendLE<SectionSet>(spelling_, sections_);
+    return asText(spelling_);
+  }
+
+  Inverter& inverter_;
+  WordScanner scanner_;
+  WordNumbering numbering_;
+  KOVIndexType type_;
+  IndexedForm form_;
+  SectionSet sections_ = 0;
+  Bytes spelling_;
+  std::uint32_t words_ = 0;
+};
+
+}  // namespace
+
+KOVIndex::KOVIndex(KOVQZEnvironment& environment, const KOVIndexID& id, KOV_PROCESS_TYPE type)
+    : ModuleIndex(environment, id, type, std::make_unique<WordListBuilder>()) {}
+
+std::uint32_t KOVIndex::invert(KOVDocument& document, Inverter& inverter) {
+  WordCollector words(inverter, engine().wordEntries(), engine().indexType(), document.language());
+  for (TextPiece piece; document.next(piece);) words.add(piece);
+  return words.finish();
+}
+
+}  // namespace orn

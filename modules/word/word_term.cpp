@@ -1,0 +1,141 @@
+// From probes to the lists of the dictionary keys that answer to them.
+#include "modules/word/word_term.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "code/headers/search/term_forms.h"
+#include "modules/common/search/index_reader.h"
+#include "modules/common/text/unicode.h"
+#include "modules/word/inflections.h"
+#include "modules/word/masks.h"
+#include "modules/word/soundex.h"
+#include "platform/documents/document_model.h"
+
+namespace orn {
+namespace {
+
+using Choice = IndexReader::Choice;
+
+// A name that is not one of this model's names no section.
+SectionSet sectionsNamed(const KOVSectionNames& names, const KOVDocumentModel& model) {
+  const std::string prefix = model.name() + '.';
+  SectionSet sections = 0;
+  for (const KOVString& name : names.fullNames()) {
+    if (!name.view().starts_with(prefix)) continue;
+    const auto number = model.sectionNumber(name.view().substr(prefix.size()));
+    if (number) sections |= SectionSet{1} << *number;
+  }
+  return sections;
+}
+
+class ProbeLookup {
+ public:
+  ProbeLookup(const SearchedIndex& index, IndexedForm form, const KOVSectionNames* names)
+      : index_(index), prefix_(keyPrefix(index.type, form)), names_(names) {
+    if (names && index.model) named_ = sectionsNamed(*names, *index.model);
+  }
+
+  AnyKey find(const Probe& probe) {
+    switch (probe.kind) {
+      case Probe::Kind::Word:
+        findWord(probe.text);
+        break;
+      case Probe::Kind::Pattern:
+        findWords(fixedPrefix(probe.text),
+                  [&](std::u16string_view word) { return matchesPattern(word, probe.text); });
+        break;
+      case Probe::Kind::Sound:
+        findSound(toUtf8(probe.text));
+        break;
+      case Probe::Kind::Stem:
+        for (const std::u16string& word : wordsWithStem(index_.reader, probe.text)) findWord(word);
+    }
+    return AnyKey(std::exchange(lists_, {}));
+  }
+
+ private:
+  void findWord(std::u16string_view word) {
+    if (!index_.model) return index_.reader.openLists(keyOf(word), lists_);
+    // Its keys for other sections follow directly, before those of longer words.
+    const auto choose = [&](std::u16string_view key) {
+      const WordInSections found = parseKey(key, prefix_);
+      if (found.word != word) return Choice::Stop;
+      return isWanted(found.sections) ? Choice::Take : Choice::Skip;
+    };
+    index_.reader.openLists(keyOf(word), choose, lists_);
+  }
+
+  template <typename Fits>
+  void findWords(std::u16string_view start, Fits fits) {
+    const auto choose = [&](std::u16string_view key) {
+      const auto [word, sections] = parseKey(key, prefix_);
+      return !word.empty() && isWanted(sections) && fits(word) ? Choice::Take : Choice::Skip;
+    };
+    index_.reader.openLists(keyOf(start), choose, lists_);
+  }
+
+  void findSound(const std::string& code) {
+    const std::string_view initial = std::string_view(code).substr(0, 1);
+    for (const LetterCase letterCase : {LetterCase::Kept, LetterCase::Folded}) {
+      findWords(toUtf16(normalise(initial, letterCase)),
+                [&](std::u16string_view word) { return soundex(word) == code; });
+    }
+  }
+
+  bool isWanted(SectionSet sections) const {
+    return !names_ || ((sections & named_) != 0) != names_->isNegated();
+  }
+
+  std::u16string keyOf(std::u16string_view word) const {
+    return std::u16string(prefix_).append(word);
+  }
+
+  const SearchedIndex& index_;
+  std::u16string_view prefix_;
+  const KOVSectionNames* names_;
+  SectionSet named_ = 0;
+  std::vector<ListCursor> lists_;
+};
+
+}  // namespace
+
+void WordTerm::addSynonym(std::string text, ProbePhrase phrase) {
+  synonyms_.push_back(std::move(text));
+  phrases_.push_back(std::move(phrase));
+}
+
+Term WordTerm::lookUp(const SearchedIndex& index) const {
+  ProbeLookup lookup(index, form_, sections_);
+  Term term;
+  for (const ProbePhrase& probes : phrases_) {
+    Phrase phrase;
+    Position offset = 0;
+    for (const Probe& probe : probes) phrase.add(lookup.find(probe), offset++);
+    term.add(std::move(phrase));
+  }
+  return term;
+}
+
+void WordTerm::writeForms(KOVBuffer& reply, std::uint16_t termKey) const {
+  constexpr std::size_t kLongestText = 1024;  // keeps the item within its limit
+  KOVExpandedTerms expanded;
+  for (const std::string& synonym : synonyms_) {
+    expanded.add(KOVString(synonym.substr(0, kLongestText)));
+  }
+  expanded.write(reply, termKey, kSystemCcsid, type_);
+
+  KOVQueryProbeFormsList forms;
+  qrwlsen record;
+  for (const ProbePhrase& probes : phrases_) {
+    for (const Probe& probe : probes) {
+      const std::string text = toUtf8(probe.text);
+      ++record.formNumber;
+      record.textLength = static_cast<std::uint16_t>(std::min(text.size(), kLongestText));
+      forms.add(KOVQueryProbeForm(record, text.data()));
+    }
+  }
+  forms.write(reply, termKey, type_);
+}
+
+}  // namespace orn
