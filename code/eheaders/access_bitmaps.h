@@ -33,7 +33,6 @@ class AccessBitmapReader {
   ByteView groupOf(std::uint32_t span);
 
   SystemCtlBlk& scb_;
-  bool exists_ = false;
   std::uint32_t group_ = 0;
   ChainPosition groupPosition_;
   Record groupRecord_;

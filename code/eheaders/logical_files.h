@@ -48,7 +48,7 @@ int g_fmark(SystemCtlBlk& scb, std::string_view name);
 // kill leaves it behind.
 struct TemporaryFile {
   os::File file;
-  std::string name;
+  std::string name;  // empty once it is removed
 };
 
 // Both answer null when the file cannot be created.
