@@ -42,6 +42,23 @@ class KOVShSeq {
     std::uint32_t slot_;
   };
 
+  // The cursors of the live slots, for a range-based loop that may remove the entry it is at.
+  class LiveSlots {
+   public:
+    explicit LiveSlots(const KOVShSeq& table)
+        : cursor_(table), found_(table.findFrom(0, cursor_, anyEntry)) {}
+
+    LiveSlots begin() const { return *this; }
+    std::default_sentinel_t end() const { return {}; }
+    const Cursor& operator*() const { return cursor_; }
+    void operator++() { found_ = cursor_.table().setToNext(cursor_); }
+    bool operator==(std::default_sentinel_t) const { return !found_; }
+
+   private:
+    Cursor cursor_;
+    bool found_;
+  };
+
   class Applicator {
    public:
     virtual int apply(Entry& entry) = 0;  // 0 stops the walk
@@ -113,6 +130,8 @@ class KOVShSeq {
   bool locateElement(const Entry& entry, Cursor& cursor) const {
     return findFrom(0, cursor, [&](const Entry& other) { return other == entry; });
   }
+
+  LiveSlots liveSlots() const { return LiveSlots(*this); }
 
   // The last answer of `apply`, or 1 when there was nothing to visit.
   int allElementsDo(Applicator& applicator) {

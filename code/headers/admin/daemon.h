@@ -34,7 +34,7 @@ class KOVDaemon {
   void loadCatalog();
   void startDaemonProgram();
   void markStopping();
-  void closeAdminSets();
+  void killBackgrounds();
   void endDaemonProgram();
 
   const KOVSettings& settings_;

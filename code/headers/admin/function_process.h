@@ -36,7 +36,6 @@ class KOVFuncProcess {
 
  private:
   const KOVQZEnvironment& environment_;
-  bool holdsHandshakeMutex_ = false;
   bool claimsHandshake_ = false;
   bool claimsPlace_ = false;
 };

@@ -27,6 +27,8 @@ class KOVDitEntry {
   ~KOVDitEntry() = default;
 
   InputRule rule_;
+
+  friend class KOVDocumentInputTable;
 };
 
 // How the documents with one extension are read; with kNoExtension, all the others.

@@ -12,8 +12,9 @@ namespace orn {
 class KOVShMtFileIndexEntry {
  public:
   KOVShMtFileIndexEntry() = default;
-  explicit KOVShMtFileIndexEntry(const KOVIndexID& id) : indexID_(id) {}
-  void init() { *this = KOVShMtFileIndexEntry(indexID_); }
+  KOVShMtFileIndexEntry(const KOVIndexID& id, std::int32_t offset, bool used)
+      : indicator_(used ? 1 : 0), offset_(offset), indexID_(id) {}
+  void init() { *this = KOVShMtFileIndexEntry(indexID_, 0, false); }
 
   // 1 when the entry describes a record of the file, 0 when it may be reused.
   std::int16_t get_indicator() const { return indicator_; }
@@ -69,6 +70,8 @@ class KOVMtFile final : public KOVListFile {
 
  private:
   auto closeOnExit();
+  void finishWrite(bool written);
+  void cutOff(std::int32_t offset) const;
 };
 
 }  // namespace orn
