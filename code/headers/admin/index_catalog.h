@@ -89,24 +89,27 @@ class KOVIndexCatalog {
   class Lock;
 
   KOVShMtEntry& entryAt(std::uint32_t position);
+  bool locateInCache(const KOVIndexID& id, MasterCache::Cursor& cursor) const;
+  bool locateInFileIndex(const KOVIndexID& id, MasterFileIndex::Cursor& cursor) const;
   void refuseWhileStopping();
-  bool placeInCache(const KOVShMtEntry& entry, MasterCache::Cursor& cursor);
   std::int32_t loadIntoCache(const KOVIndexID& id, MasterCache::Cursor& cursor);
-  bool removeRowOfThisThread(std::uint32_t position, KOV_PID_PROCESS_TYPE type);
-  void removeRow(const KOVShPidEntryList::Cursor& row);
+  bool placeInCache(const KOVShMtEntry& entry, MasterCache::Cursor& cursor);
+  bool replaceOldestIdle(const KOVShMtEntry& entry, MasterCache::Cursor& cursor);
+  void giveBackRowOfThisThread(std::uint32_t position, KOV_PID_PROCESS_TYPE type);
+  void giveBack(const KOVShPidEntryList::Cursor& row);
 
-  void removeRowsOfDeadProcesses();
+  void refuseTakenDirectories(const KOVIndexInfo& info);
+  MasterFileIndex::Cursor reserveFileIndexEntry(const KOVIndexID& id);
+
+  MasterFileIndex::Cursor fileIndexEntryOf(const KOVShMtEntry& entry, Error missing);
+  void suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension);
+  void storeStatus(const KOVShMtEntry& entry, KOVMtIndexStatus status);
+
+  void giveBackRowsOfDeadProcesses();
   void repairTables();
   void recountUses();
   void rebuildFileIndex();
   void reconcileCache();
-
-  void refuseTakenDirectories(const KOVIndexInfo& info);
-  MasterFileIndex::Cursor reserveFileIndexEntry(const KOVIndexID& id);
-  MasterFileIndex::Cursor fileIndexEntryOf(const KOVIndexID& id, Error missing);
-  void retire(std::uint32_t position);
-  void suspend(KOVShMtEntry& entry, KOVMtIndexStatus status);
-  void storeStatus(const KOVShMtEntry& entry, KOVMtIndexStatus status);
 
   const KOVSettings& settings_;
   KOVQZEnvironment& environment_;

@@ -14,7 +14,7 @@ namespace orn {
 inline constexpr std::string_view kMasterIndexName = "$$MSTR$$";
 
 enum KOVMtIndexStatus : std::uint8_t {
-  KOVNOT_USED = 0,
+  KOVNOT_USED = 0,  // the instance's own entry, and a deleted index that someone still has open
   KOVPREPARED = 1,  // being created; never in the master file
   KOVACTIVE = 2,
   KOVQUERIES_YES = 3,  // suspended for updates

@@ -1,0 +1,117 @@
+// The index catalog: creating an index.
+#include <algorithm>
+
+#include "admin/catalog/catalog_lock.h"
+#include "admin/catalog/index_files.h"
+#include "code/headers/admin/settings.h"
+#include "code/headers/indexing/index_file_service.h"
+
+namespace orn {
+namespace {
+
+constexpr char kTraceFlag = 'I';
+constexpr char kTraceLevel = 1;
+
+// The name becomes part of the engine's parameter texts, and of a command line.
+bool isUsableName(std::string_view name) {
+  constexpr std::string_view kRefused = "(+|)^,'\x7F\xFF";
+  return !name.empty() && std::ranges::none_of(name, [&](unsigned char byte) {
+    return byte <= ' ' || kRefused.find(static_cast<char>(byte)) != std::string_view::npos;
+  });
+}
+
+// The processes of an instance have no current directory in common.
+bool isUsablePath(std::string_view path) {
+  return path.starts_with('/') && path.find('\0') == std::string_view::npos;
+}
+
+// One spelling for each directory.
+std::string resolved(const KOVLocation& directory) {
+  std::string path = os::resolvedPath(directory.view());
+  if (!path.ends_with('/')) path += '/';
+  return path;
+}
+
+void checkNameAndPaths(const KOVIndexInfo& info) {
+  if (info.get_indexID().view() == kMasterIndexName) raise(Error::ReservedIndexName);
+  if (!isUsableName(info.get_indexID().view()) || !isUsablePath(info.get_dataPath().view()) ||
+      !isUsablePath(info.get_workPath().view())) {
+    raise(Error::BadRequest);
+  }
+  if (resolved(info.get_dataPath()) == resolved(info.get_workPath())) {
+    raise(Error::SameDataAndWorkPath);
+  }
+}
+
+KOVShMtEntry newMasterEntry(const KOVIndexInfo& info, const KOVLibraryInfo& library) {
+  KOVShMtEntry entry;
+  entry.set_indexStatus(KOVPREPARED);
+  entry.set_indexID(info.get_indexID());
+  entry.set_dataPath(info.get_dataPath());
+  entry.set_workPath(info.get_workPath());
+  entry.set_entryTime(KOVTime::now());
+  entry.set_title(info.get_title());
+  entry.set_description(info.get_description());
+  entry.set_libraryID(library.get_id());
+  entry.set_traceFlag(kTraceFlag);
+  entry.set_traceLevel(kTraceLevel);
+  return entry;
+}
+
+}  // namespace
+
+void KOVIndexCatalog::createIndex(const KOVIndexInfo& info, const KOVLibraryInfo& library,
+                                  KOVIndexFileService& files) {
+  checkNameAndPaths(info);
+  KOVShMtEntry entry = newMasterEntry(info, library);
+
+  const Lock master(*this);
+  refuseWhileStopping();
+  MasterFileIndex::Cursor record(tables_.fileIndex);
+  if (locateInFileIndex(info.get_indexID(), record)) raise(Error::IndexExists);
+  refuseTakenDirectories(info);
+
+  MasterCache::Cursor slot(tables_.masterCache);
+  if (!placeInCache(entry, slot)) raise(Error::MasterCacheFull);
+  const ScopeFailure freeSlot([&] { tables_.masterCache.removeAt(slot); });
+  record = reserveFileIndexEntry(info.get_indexID());
+  const ScopeFailure freeRecord([&] { tables_.fileIndex.removeAt(record); });
+
+  NewIndexFiles ownFiles(info, settings_.get_dataPath());
+  const ScopeFailure eraseFiles([&] { ownFiles.erase(); });
+  ownFiles.make(library);
+  files.createFiles();
+  ownFiles.syncDirectories();
+
+  // The record comes last: if we die before it is written, there never was an index.
+  entry.set_indexStatus(KOVACTIVE);
+  const std::int32_t offset = masterFile_.appendEntry(entry);
+  tables_.fileIndex.replaceAt({info.get_indexID(), offset, true}, record);
+  tables_.masterCache.elementAt(slot).set_indexStatus(KOVACTIVE);
+}
+
+void KOVIndexCatalog::refuseTakenDirectories(const KOVIndexInfo& info) {
+  const std::string dataPath = resolved(info.get_dataPath());
+  const std::string workPath = resolved(info.get_workPath());
+  masterFile_.forEachEntry([&](const KOVShMtEntry& other, std::int32_t) {
+    if (!masterFile_.isValid()) return;
+    if (resolved(other.get_dataPath()) == dataPath || resolved(other.get_workPath()) == workPath) {
+      raise(Error::DirectoryInUse);
+    }
+  });
+}
+
+MasterFileIndex::Cursor KOVIndexCatalog::reserveFileIndexEntry(const KOVIndexID& id) {
+  MasterFileIndex& index = tables_.fileIndex;
+  const KOVShMtFileIndexEntry reserved(id, 0, false);
+  for (const auto& cursor : index.liveSlots()) {
+    if (index.elementAt(cursor).get_indicator() != 0) continue;
+    index.replaceAt(reserved, cursor);
+    return cursor;
+  }
+  MasterFileIndex::Cursor cursor(index);
+  if (!index.add(reserved, cursor)) raise(Error::CatalogFull);
+  return cursor;
+}
+
+}  // namespace orn

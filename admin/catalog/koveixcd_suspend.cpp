@@ -1,0 +1,97 @@
+// The index catalog: suspending, resuming and deleting an index.
+#include "admin/catalog/catalog_lock.h"
+#include "code/headers/admin/process_services.h"
+#include "code/headers/indexing/index_file_service.h"
+#include "platform/os/clock.h"
+
+namespace orn {
+namespace {
+
+constexpr unsigned kGraceSeconds = 5;  // for the users of an index to notice its suspension
+
+void refuseRepeatedSuspension(KOVMtIndexStatus status, KOVMtIndexStatus suspension) {
+  if (status == KOVSUSPENDED) raise(Error::AlreadySuspended);
+  if (status == suspension) raise(Error::AlreadyReadOnly);
+}
+
+}  // namespace
+
+void KOVIndexCatalog::suspendReadOnly(KOVShMtEntry& entry) { suspend(entry, KOVQUERIES_YES); }
+
+void KOVIndexCatalog::suspendAll(KOVShMtEntry& entry) { suspend(entry, KOVSUSPENDED); }
+
+void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension) {
+  KOVMtIndexStatus before = entry.get_indexStatus();
+  refuseRepeatedSuspension(before, suspension);
+  {
+    const Lock master(*this);
+    before = entry.get_indexStatus();
+    refuseRepeatedSuspension(before, suspension);
+    fileIndexEntryOf(entry, Error::IndexNotCatalogued);
+    entry.set_indexStatus(suspension);
+  }
+  osSleepSeconds(kGraceSeconds);
+
+  const Lock master(*this);
+  // Meanwhile the index may have been resumed or deleted, or the instance may be stopping.
+  const KOVMtIndexStatus now = entry.get_indexStatus();
+  const ScopeFailure notSuspended([&] {
+    if (now == suspension) entry.set_indexStatus(before);
+  });
+  if (now != KOVACTIVE && now != KOVNOT_USED) {
+    KOVProcessServices::killBackgrounds(entry.get_indexID(), tables_);
+    if (suspension == KOVSUSPENDED) KOVProcessServices::killForegrounds(entry.get_indexID(), tables_);
+    giveBackRowsOfDeadProcesses();
+  }
+  storeStatus(entry, now == KOVSTOPPING ? suspension : now);
+}
+
+void KOVIndexCatalog::resume(KOVShMtEntry& entry) {
+  if (entry.get_indexStatus() == KOVACTIVE) return;
+  const Lock master(*this);
+  if (entry.get_indexStatus() == KOVACTIVE) return;
+  storeStatus(entry, KOVACTIVE);
+  entry.set_reloadFlag(true);
+  entry.set_indexStatus(KOVACTIVE);
+}
+
+void KOVIndexCatalog::storeStatus(const KOVShMtEntry& entry, KOVMtIndexStatus status) {
+  const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotCatalogued);
+  KOVShMtEntry record = entry;
+  record.set_indexStatus(status);
+  masterFile_.rewriteEntry(record, tables_.fileIndex.elementAt(cursor).get_offset());
+}
+
+MasterFileIndex::Cursor KOVIndexCatalog::fileIndexEntryOf(const KOVShMtEntry& entry,
+                                                          Error missing) {
+  MasterFileIndex::Cursor cursor(tables_.fileIndex);
+  // The name of a deleted index may belong to a new one by now.
+  const bool deleted = entry.get_indexStatus() == KOVNOT_USED;
+  if (deleted || !locateInFileIndex(entry.get_indexID(), cursor)) raise(missing);
+  return cursor;
+}
+
+void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& files) {
+  if (id.view() == kMasterIndexName) raise(Error::ReservedIndexName);
+  MasterCache::Cursor slot(tables_.masterCache);
+  const std::int32_t rc = access(id, slot, KOV_PID_FOREGROUND);
+  if (rc != kAccessed) raise(rc == kCacheFull ? Error::DeleteCacheFull : Error::DeleteNotFound);
+  const ScopeExit giveUseBack([&] { endUse(slot.slot() + 1, KOV_PID_FOREGROUND); });
+  KOVShMtEntry& entry = tables_.masterCache.elementAt(slot);
+  suspendAll(entry);
+
+  const Lock master(*this);
+  const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotFound);
+  const std::int32_t offset = tables_.fileIndex.elementAt(cursor).get_offset();
+  const KOVShMtEntry record = masterFile_.readEntry(offset);
+  masterFile_.removeEntry(offset);  // from here on the index is gone, whatever becomes of us
+  tables_.fileIndex.removeAt(cursor);
+  // The slot goes with the last use, usually ours. Were it given away before that, another thread
+  // of this process would carry on with its work in the files of the next index to get it.
+  entry.set_indexStatus(KOVNOT_USED);
+
+  eraseIndexFiles(record.get_dataPath(), record.get_workPath());
+  files.deleteFiles();
+}
+
+}  // namespace orn
