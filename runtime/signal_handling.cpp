@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "platform/os/process.h"
-#include <utility>
 #include "platform/services/trace.h"
 
 namespace orn {
@@ -118,7 +118,8 @@ class KOVSignalRegistry {
   Lock lock() { return Lock(mutex_); }
 
   KOVSignalThreadEntry* ownEntry() {
-    const auto entry = std::ranges::find(threads_, osCurrentThreadId(), &KOVSignalThreadEntry::thread);
+    const auto entry =
+        std::ranges::find(threads_, osCurrentThreadId(), &KOVSignalThreadEntry::thread);
     return entry == threads_.end() ? nullptr : &*entry;
   }
 

@@ -105,7 +105,8 @@ std::int32_t KOVIndexCatalog::loadIntoCache(const KOVIndexID& id, MasterCache::C
   refuseWhileStopping();
   MasterFileIndex::Cursor record(tables_.fileIndex);
   if (!locateInFileIndex(id, record)) return kNotUsable;
-  const KOVShMtEntry entry = masterFile_.readEntry(tables_.fileIndex.elementAt(record).get_offset());
+  const KOVShMtEntry entry =
+      masterFile_.readEntry(tables_.fileIndex.elementAt(record).get_offset());
   if (entry.get_indexID() != id) raise(Error::FileRead, masterFile_.path());
   return placeInCache(entry, cursor) ? kAccessed : kCacheFull;
 }

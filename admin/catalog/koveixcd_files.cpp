@@ -16,9 +16,9 @@ constexpr std::string_view kKeepFiles[] = {kKeepFileName};
 constexpr std::string_view kWorkTableFiles[] = {"orndocer.dat", "orniqold.dat", "orniqtmp.dat",
                                                 "ornde$tm.p$$", "ornde$sa.v$$", "orndi$tm.p$$",
                                                 "orndi$sa.v$$"};
-constexpr std::string_view kIndexFiles[] = {kAdminFileName,      kAdminBackupFileName, "ornpindx.dat",
-                                            kInputTableFileName, "orniq.dat",          "orndocst.dat",
-                                            "orndocst.bak",      kModelFileName};
+constexpr std::string_view kIndexFiles[] = {
+    kAdminFileName, kAdminBackupFileName, "ornpindx.dat", kInputTableFileName,
+    "orniq.dat",    "orndocst.dat",       "orndocst.bak", kModelFileName};
 // What a kill leaves of replacing a file.
 constexpr std::string_view kUnfinishedFiles[] = {"orndocin.dat.new", "orniq.dat.new"};
 

@@ -40,7 +40,8 @@ void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension) 
   });
   if (now != KOVACTIVE && now != KOVNOT_USED) {
     KOVProcessServices::killBackgrounds(entry.get_indexID(), tables_);
-    if (suspension == KOVSUSPENDED) KOVProcessServices::killForegrounds(entry.get_indexID(), tables_);
+    if (suspension == KOVSUSPENDED)
+      KOVProcessServices::killForegrounds(entry.get_indexID(), tables_);
     giveBackRowsOfDeadProcesses();
   }
   storeStatus(entry, now == KOVSTOPPING ? suspension : now);

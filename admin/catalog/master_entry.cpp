@@ -9,8 +9,9 @@ namespace {
 MasterCache* processCache = nullptr;
 
 std::string_view statusName(KOVMtIndexStatus status) {
-  constexpr std::array<std::string_view, 6> kNames = {
-      "KOVNOT_USED", "KOVPREPARED", "KOVACTIVE", "KOVQUERIES_YES", "KOVSUSPENDED", "KOVACTIVE_SOON"};
+  constexpr std::array<std::string_view, 6> kNames = {"KOVNOT_USED",  "KOVPREPARED",
+                                                      "KOVACTIVE",    "KOVQUERIES_YES",
+                                                      "KOVSUSPENDED", "KOVACTIVE_SOON"};
   return status < kNames.size() ? kNames[status] : "ERROR Unknown index status";
 }
 

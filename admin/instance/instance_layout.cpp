@@ -1,9 +1,9 @@
 // The files that a new instance starts with.
 #include "code/headers/admin/instance_layout.h"
 
-#include "platform/documents/document_model.h"
 #include "code/headers/admin/master_file.h"
 #include "code/headers/admin/settings.h"
+#include "platform/documents/document_model.h"
 #include "platform/documents/input_table_format.h"
 
 namespace orn {

@@ -80,7 +80,8 @@ void runDaemon(const OsClFilename& settingsFile, std::string_view instance) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fputs("usage: ornqzdem SETTINGS-FILE INSTANCE (run by the start of an instance)\n", stderr);
+    std::fputs("usage: ornqzdem SETTINGS-FILE INSTANCE (run by the start of an instance)\n",
+               stderr);
     return 2;
   }
   try {
