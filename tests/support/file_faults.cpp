@@ -1,7 +1,12 @@
 #include "tests/support/file_faults.h"
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
+#include <csignal>
 #include <string>
+
+#include "tests/support/child_process.h"
 
 namespace orn::test {
 namespace {
@@ -18,6 +23,16 @@ FileFaults::FileFaults(os::FileOperation failing, std::string_view suffix)
       }) {}
 
 FileFaults::~FileFaults() { active = nullptr; }
+
+bool killedAtFileOperation(int step, const std::function<void()>& action) {
+  ChildProcess child([&](Peer&) {
+    const FileFaults faults([&](auto, auto) { return step-- == 0 ? std::raise(SIGKILL) : 0; });
+    action();
+  });
+  const bool killed = child.wait() == 128 + SIGKILL;
+  EXPECT_TRUE(killed || child.wait() == 0) << "the child ended with " << child.wait();
+  return killed;
+}
 
 }  // namespace orn::test
 

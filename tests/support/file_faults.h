@@ -24,4 +24,8 @@ class FileFaults {
   Decide decide_;
 };
 
+// Runs `action` in a child process, and kills that with SIGKILL just before its file operation
+// number `step`, counted from 0. False when the action ended with fewer operations.
+bool killedAtFileOperation(int step, const std::function<void()>& action);
+
 }  // namespace orn::test

@@ -86,7 +86,7 @@ KOVIndexInfo TestInstance::infoFor(std::string_view name, KOVIndexType type) con
   KOVIndexInfo info{KOVIndexID(name)};
   info.set_indexType(type);
   info.set_dataPath(KOVLocation(directory_ / name + "/data/"));
-  info.set_workPath(KOVLocation(directory_ / name + "/work/"));
+  info.set_workPath(KOVLocation(directory_ / name + "/scratch/"));
   return info;
 }
 

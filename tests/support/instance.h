@@ -32,7 +32,7 @@ class TestInstance {
   KOVIndexCatalog& catalog() const { return environment().get_catalog(); }
   KOVShTablesContainer& tables() const { return catalog().get_tables(); }
 
-  // An index with the directories NAME/data/ and NAME/work/ below the instance.
+  // An index with the directories NAME/data/ and NAME/scratch/ below the instance.
   KOVIndexInfo infoFor(std::string_view name, KOVIndexType type = kDefaultIndexType) const;
   KOVIndexInfo createIndex(std::string_view name, KOVIndexType type = kDefaultIndexType) const;
   void createIndex(const KOVIndexInfo& info, const KOVLibraryInfo& library = {}) const;
