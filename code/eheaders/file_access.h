@@ -10,15 +10,15 @@
 
 namespace orn {
 
-inline constexpr int kFileFailed = -1;  // without an errno value
-inline constexpr int kShortWrite = 796;
+inline constexpr int kFileFailed = -1;   // without an errno value
+inline constexpr int kShortWrite = 796;  // the disk is full
 inline constexpr int kShortRead = 798;
 inline constexpr int kEndOfFile = 799;
 
 // As the offset of a write: the end of the file. No file grows beyond this size.
 inline constexpr std::uint32_t kAtEnd = 0xFFFFFFFF;
 
-// The directory of the index with that place in the master cache; empty when there is none.
+// The directory of the index with that place in the master cache, which must have one.
 std::string dataDirectoryOf(std::uint16_t indexNumber);
 
 int fioopenc(std::string_view name, std::uint16_t indexNumber, os::File& file);  // create or empty
