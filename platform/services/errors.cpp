@@ -18,8 +18,8 @@ constexpr struct {
   Error code;
 } kNamedReasons[] = {
     {"RD212", Error::DocumentNotFound},
-    {"RD213", Error::DocumentUnreadable},
-    {"RDR07", Error::DocumentRefused},
+    {"RD213", Error::DocumentLeftOut},
+    {"RDR07", Error::DocumentUnreadable},
     {"RD220", Error::DocumentUnavailable},
 };
 
