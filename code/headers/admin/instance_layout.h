@@ -5,6 +5,9 @@
 
 namespace orn {
 
+// In the instance directory; the programs of the instance write their output there.
+inline constexpr char kLogFileName[] = "orn.log";
+
 // Gives the directory, which is made if need be, what an instance starts from:
 //
 //   ornsrv.ini     the settings

@@ -1,0 +1,73 @@
+// ornqzbck, the background program: runs one update, reorganisation or clean-up of one index.
+//
+// Its starter has reserved a place for it in the pid table, and waits until it has opened the
+// index.
+#include <cstdio>
+#include <string_view>
+
+#include "code/headers/admin/entry_proxy.h"
+#include "code/headers/admin/environment.h"
+#include "code/headers/admin/instance_layout.h"
+#include "code/headers/indexing/index_factory.h"
+#include "code/headers/indexing/index_interface.h"
+#include "code/headers/runtime/signal_handling.h"
+#include "modules/modules.h"
+#include "platform/os/process.h"
+#include "platform/services/scope_guard.h"
+
+namespace orn {
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kMisused = 2;
+
+void update(KOVIndexInterface& index) {
+  KOVUpdateCtr& controller = index.get_pCEP()->get_updateController();
+  for (bool more = true; more;) more = index.updateIndex(controller);
+}
+
+using Function = void (*)(KOVIndexInterface&);
+
+Function functionNamed(std::string_view name) {
+  if (name == "UPDATE") return update;
+  if (name == "REORG") return [](KOVIndexInterface& index) { index.forcedReorg(); };
+  if (name == "CLEANUP") return [](KOVIndexInterface& index) { index.forcedCleanUp(); };
+  return nullptr;
+}
+
+void run(const KOVLocation& instance, Function function, const KOVIndexID& id) {
+  registerIndexModules();
+  KOVQZEnvironment& environment = KOVQZEnvironment::instance(instance);
+  const ScopeExit detach(KOVQZEnvironment::deleteInstance);
+  environment.init();
+
+  KOVQZIntHandlerWrapper signals;
+  signals.init();
+  signals.reg(environment);
+
+  const auto index = KOVIndexFactory::createIndex(environment, id, KOV_BACKGROUND);
+  index->get_pCEP()->releaseProc();
+  function(*index);
+}
+
+}  // namespace
+}  // namespace orn
+
+int main(int argc, char** argv) {
+  using namespace orn;
+  const Function function = argc == 4 ? functionNamed(argv[2]) : nullptr;
+  if (function == nullptr) {
+    std::fputs("usage: ornqzbck INSTANCE UPDATE|REORG|CLEANUP INDEX (run by the server)\n", stderr);
+    return kMisused;
+  }
+  try {
+    const KOVLocation instance(argv[1]);
+    (void)os::redirectOutput(instance + kLogFileName);  // failing that, the starter's output serves
+    run(instance, function, KOVIndexID(argv[3]));
+    return 0;
+  } catch (...) {
+    std::fprintf(stderr, "%s ornqzbck: %s of %s failed: %s\n", KOVTime::now().text().c_str(),
+                 argv[2], argv[3], currentError().what());
+    return kFailed;
+  }
+}
