@@ -1,0 +1,173 @@
+// What random queries do not reach: refusals, several indexes, limits, and what a reply explains.
+#include <gmock/gmock.h>
+
+#include "tests/modules/searched_instance.h"
+
+namespace orn::test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Ids = std::vector<std::string>;
+
+const std::string kEnglishUtf8 = " ccsid=1208 lang=6011 ";
+
+class Search : public testing::Test {
+ protected:
+  void build(const std::string& name, KOVIndexType type,
+             const std::map<std::string, std::string>& documents, bool hasModel = false) {
+    instance_.createIndex(name, type, hasModel);
+    for (const auto& [id, text] : documents) instance_.put(name, id, text);
+    instance_.update(name);
+  }
+
+  Answer search(const std::string& index, const std::string& expression) {
+    return instance_.search(index, kEnglishUtf8 + expression);
+  }
+
+  Ids found(const std::string& index, const std::string& expression) {
+    const Answer answer = search(index, expression);
+    EXPECT_EQ(answer.code, 0) << expression;
+    Ids ids;
+    for (const FoundDocument& document : answer.only().documents) ids.push_back(document.id);
+    return ids;
+  }
+
+  SearchedInstance instance_;
+};
+
+TEST_F(Search, RefusesWhatAModuleDoesNotDo) {
+  for (const KOVIndexType type : {1, 4, 5, 7}) {
+    build("T" + std::to_string(type), type, {{"d", "cat"}}, true);
+  }
+  const struct {
+    std::string index;
+    std::string expression;
+    std::string feature;
+  } cases[] = {
+      {"T1", "arg{ feature=1 text=cat }", "FEATURE"},
+      {"T1", "free{ feature=1 words=cat }", "FEATURE"},
+      {"T1", "arg{ kind=2 text=cat }", "KIND"},
+      {"T1", "arg{ kind=7 text=cat }", "KIND"},
+      {"T1", "arg{ kind=8 text=cat }", "KIND"},
+      {"T4", "arg{ kind=3 text=cat }", "KIND"},
+      {"T7", "arg{ kind=1 text=cat }", "KIND"},
+      {"T1", "arg{ subt text=cat }", "SUBT"},
+      {"T1", "arg{ text=cat } or arg{ separator text=cat }", "SEPARATOR"},
+      {"T1", "arg{ thes=broader text=cat }", "THESAURUS with a second text"},
+      {"T7", "arg{ inflect any=* text=c* }", "INFLECT with MASK"},
+      {"T7", "arg{ inflect soundex text=cat }", "INFLECT with SOUND"},
+      {"T5", "arg{ kind=1 text=cat }", "KIND"},
+      {"T5", "arg{ level=3 text=cat }", "LEVEL"},
+      {"T5", "arg{ lang=11438 restricted text=cat }", "RESTRICTED"},
+      {"T5", "arg{ estem text=cat }", "ESTEM"},
+      {"T5", "arg{ any=* text=c* }", "MASK"},
+      {"T5", "arg{ thes= text=cat }", "THESAURUS"},
+      {"T5", "document{ arg{ text=c } arg{ text=t } }", "PROXIMITY"},
+      {"T5", "model=article sections{ section=title } not arg{ text=cat }", "SECTIONS"},
+  };
+  for (const auto& c : cases) {
+    const Answer answer = search(c.index, c.expression);
+    EXPECT_EQ(answer.code, 439) << c.expression;
+    EXPECT_THAT(answer.inserts, ElementsAre(c.feature)) << c.expression;
+  }
+}
+
+TEST_F(Search, TheMasterFormSearchesEachUsableIndexAndReportsTheOthers) {
+  build("DUAL", kDualIndex, {{"one", "Cats"}, {"two", "cat"}});
+  build("EXACT", kPreciseIndex, {{"three", "Cats and Cats"}, {"four", "Cats"}});
+  instance_.createIndex("UNBUILT", kPreciseIndex);
+  const Answer answer = instance_.search(
+      "$$MSTR$$",
+      "indexes{ index{ name=DUAL } index{ name=UNBUILT } index{ name=EXACT doc=three } } ranked" +
+          kEnglishUtf8 + "arg{ text=Cats }");
+  ASSERT_EQ(answer.indexes.size(), 3);
+  // Beside a precise index, a dual one is searched as one.
+  ASSERT_EQ(answer.indexes[0].matches, 1);
+  EXPECT_EQ(answer.indexes[0].documents[0].id, "one");
+  EXPECT_EQ(answer.indexes[0].documents[0].termFrequencies.at(1), 1);
+  EXPECT_EQ(answer.indexes[1].status, 1036);
+  ASSERT_EQ(answer.indexes[2].matches, 1);
+  EXPECT_EQ(answer.indexes[2].documents[0].termFrequencies.at(1), 2);
+}
+
+TEST_F(Search, CaseCannotMatterOnAnIndexThatDoesNotKeepIt) {
+  build("CASE", kCaseNgramIndex, {{"d", "Cat"}});
+  build("FOLDED", kNgramIndex, {{"d", "Cat"}});
+  const Answer answer =
+      instance_.search("$$MSTR$$", "indexes{ index{ name=CASE } index{ name=FOLDED } }" +
+                                       kEnglishUtf8 + "arg{ csens text=Cat }");
+  EXPECT_EQ(answer.code, 439);
+}
+
+TEST_F(Search, AThesaurusShowsWhatItAddedAndStaysInItsDirectory) {
+  build("I", kLinguisticIndex, {{"d", "motor vehicles"}});
+  instance_.writeThesaurus("cars", "car, Automobile\r\n\nautomobiles ,motor vehicle\nvan, lorry");
+  const auto ask = [&](const std::string& thesaurus) {
+    return instance_.search("I", thesaurus + kEnglishUtf8 + "arg{ thes= text=Cars }");
+  };
+  EXPECT_EQ(ask("thesname=cars").only().matches, 0);
+  const Answer answer = ask("thesname=cars depth=2");
+  EXPECT_EQ(answer.only().matches, 1);
+  EXPECT_THAT(answer.expandedTerms, ElementsAre("Automobile", "motor vehicle"));
+  EXPECT_THAT(answer.probeForms, ElementsAre("car", "automobil", "motor", "vehicl"));
+
+  EXPECT_EQ(ask("thesname=missing").code, 1000);
+  EXPECT_EQ(ask("thesname=../cars").code, 116);
+  EXPECT_EQ(ask("thesname=/etc/passwd").code, 116);
+  EXPECT_EQ(ask("").code, 116);
+}
+
+TEST_F(Search, APhraseRunsThroughASentenceOfAnyLengthButNotPastItsEnd) {
+  const auto after = [](std::size_t words, const std::string& text) {
+    std::string filler;
+    for (; words > 0; --words) filler += "x ";
+    return filler + text;
+  };
+  // Word 255 is the last of the first byte's worth, and word 65279 that of 255 such.
+  build("I", kLinguisticIndex,
+        {{"a", after(254, "red fox")},
+         {"b", after(254, "red. Fox")},
+         {"c", after(65278, "red fox")},
+         {"d", after(65278, "red\n\nfox")}});
+  EXPECT_THAT(found("I", "arg{ text=red_fox }"), ElementsAre("a", "c"));
+}
+
+TEST_F(Search, ADocumentWithTooManyParagraphsIsLeftOutAndTheRunGoesOn) {
+  std::string most;
+  for (int i = 0; i < 65535; ++i) most += "cat\n\n";
+  build("I", kLinguisticIndex, {{"a", most}, {"b", most + "cat"}, {"c", "cat"}});
+  EXPECT_THAT(found("I", "arg{ text=cat }"), ElementsAre("a", "c"));
+}
+
+TEST_F(Search, OtherLanguagesAreNotStemmedAndOtherCodePagesAreConverted) {
+  instance_.createIndex("I", kLinguisticIndex, false, 4841);
+  instance_.put("I", "d", "Caf\u00E9s");
+  instance_.update("I");
+  EXPECT_THAT(found("I", "arg{ ccsid=850 lang=4841 text=caf\x82s }"), ElementsAre("d"));
+  EXPECT_THAT(found("I", "arg{ lang=4841 text=caf\u00E9 }"), IsEmpty());
+  EXPECT_THAT(found("I", "arg{ ccsid=37 any=\x5C text=\x83\x81\x5C }"), ElementsAre("d"));
+}
+
+TEST_F(Search, AnswersFromTheActiveGenerationWhenTheSelectorsComeRound) {
+  build("I", kLinguisticIndex, {{"first", "dog"}});
+  const auto addAndUpdate = [&](const std::string& id) {
+    instance_.put("I", id, "cat");
+    instance_.update("I");
+  };
+  addAndUpdate("a");
+  EXPECT_THAT(found("I", "arg{ text=cat }"), ElementsAre("a"));
+  addAndUpdate("b");
+  addAndUpdate("c");
+  EXPECT_THAT(found("I", "arg{ text=cat }"), ElementsAre("a", "b", "c"));
+
+  for (const char* id : {"first", "a", "b", "c"}) instance_.remove("I", id);
+  instance_.update("I");
+  EXPECT_THAT(found("I", "not arg{ text=cat }"), IsEmpty());
+  addAndUpdate("d");
+  instance_.reorganise("I");
+  EXPECT_THAT(found("I", "arg{ text=cat } or not arg{ text=!!! }"), ElementsAre("d"));
+}
+
+}  // namespace
+}  // namespace orn::test

@@ -1,0 +1,79 @@
+// Text analysis: words and their breaks, characters for n-grams, masks and Soundex.
+#include <gtest/gtest.h>
+
+#include "modules/ngram/grams.h"
+#include "modules/word/masks.h"
+#include "modules/word/soundex.h"
+#include "modules/word/word_scanner.h"
+#include "tests/modules/sample_texts.h"
+
+namespace orn::test {
+namespace {
+
+// The words, with '|' before a new sentence and '/' before a new paragraph.
+std::string scan(const std::vector<std::string>& pieces) {
+  WordScanner scanner;
+  ScannedWord word;
+  std::string result;
+  const auto note = [&] { (result += " |/"[static_cast<int>(word.before)]) += word.text; };
+  for (const std::string& piece : pieces) {
+    scanner.feed(piece);
+    while (scanner.next(word)) note();
+  }
+  if (scanner.finishWord(word)) note();
+  return result;
+}
+
+TEST(WordScanner, FindsTheSameWordsAndBreaksHoweverTheTextIsCut) {
+  const struct {
+    std::string text;
+    std::string words;
+  } cases[] = {
+      {"", ""},
+      {"It's 3.14, e.g. pi! Is_it?\nNo", "/It s 3 14 e g|pi|Is it|No"},
+      {"quoted.\" on", "/quoted on"},
+      {"one\ntwo\n\nthree\r\n \t\r\nfour\n-\nfive", "/one two/three/four five"},
+      {"cafe\u0301.\u00A0\u6771\u4EAC\u3002\u0663 \u00BD \u20AC", "/cafe\u0301|\u6771\u4EAC \u0663"},
+      {std::string(5000, 'x') + " y", "/" + std::string(WordScanner::kLongestWord, 'x') + " y"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(scan({c.text}), c.words);
+    EXPECT_EQ(scan(charactersOf(c.text)), c.words);
+  }
+}
+
+TEST(CharacterStream, NormalisesAcrossPieces) {
+  CharacterStream stream(LetterCase::Folded);
+  std::u32string result;
+  for (const std::string& piece : charactersOf("E\u0301 \n\t\u00DF \u1112\u1161\u11AB")) {
+    result += stream.take(piece, false);
+  }
+  result += stream.take("", true);
+  EXPECT_EQ(result, U"\u00E9 ss \uD55C");
+}
+
+TEST(Masks, StandForCharactersNotCodeUnits) {
+  EXPECT_TRUE(matchesPattern(u"a\U00020BB7b", u"a?b"));
+  EXPECT_FALSE(matchesPattern(u"a\U00020BB7b", u"a??b"));
+  EXPECT_FALSE(matchesPattern(u"abcabd", u"*abd?*"));
+  EXPECT_TRUE(matchesPattern(u"abcabcd", u"*abc?**"));
+}
+
+TEST(Masks, TakeNoExponentialTime) {
+  std::u16string pattern;
+  for (int i = 0; i < 50; ++i) pattern += u"*a";
+  EXPECT_FALSE(matchesPattern(std::u16string(117, u'a'), pattern + u"b"));
+}
+
+TEST(Soundex, GivesTheClassicCodes) {
+  const struct {
+    std::u16string word;
+    std::string code;
+  } cases[] = {{u"Robert", "R163"},  {u"rupert", "R163"},  {u"Rubin", "R150"},
+               {u"Ashcraft", "A261"}, {u"Tymczak", "T522"}, {u"Pfister", "P236"},
+               {u"Honeyman", "H555"}, {u"a", "A000"},       {u"1913", ""}};
+  for (const auto& c : cases) EXPECT_EQ(soundex(c.word), c.code);
+}
+
+}  // namespace
+}  // namespace orn::test
