@@ -12,7 +12,6 @@ void DataSetFileService::deleteFiles() {
   for (const KOVActiveDB generation : {kGeneration1, kGeneration2}) {
     clearFiles(generation, generation, generation);
   }
-  eraseWorkFiles(get_info().get_workPath(), {});
 }
 
 void DataSetFileService::clearFiles(KOVActiveDB primary, KOVActiveDB update, KOVActiveDB) {

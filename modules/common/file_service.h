@@ -1,4 +1,4 @@
-// The file service of both modules, whose only files are the data sets and the work files.
+// The file service of both modules, whose only lasting files are the data sets.
 #pragma once
 
 #include "code/headers/indexing/index_file_service.h"
