@@ -8,8 +8,8 @@
 #include <set>
 #include <sstream>
 
-#include "modules/word/soundex.h"
 #include "modules/common/text/unicode.h"
+#include "modules/word/soundex.h"
 
 namespace orn::test {
 namespace {
@@ -259,7 +259,8 @@ class QuestionMaker {
   static WordSet soundingLike(const SampleWord& word, WordForm form) {
     const std::string code = soundex(toUtf16(word.*form));
     if (code.empty()) return sameAs(word, form);
-    return wordsWhere([&](const SampleWord& other) { return soundex(toUtf16(other.*form)) == code; });
+    return wordsWhere(
+        [&](const SampleWord& other) { return soundex(toUtf16(other.*form)) == code; });
   }
 
   Starts thesaurusTerm(WordForm form, const std::string& qualifier, const SectionLimit& limit) {
@@ -336,7 +337,8 @@ class QuestionMaker {
 
     Starts starts(texts_.size());
     for (std::size_t i = 0; i < texts_.size(); ++i) {
-      const std::string& text = keepsCase ? texts_[i]->exactCharacters : texts_[i]->foldedCharacters;
+      const std::string& text =
+          keepsCase ? texts_[i]->exactCharacters : texts_[i]->foldedCharacters;
       for (auto at = text.find(wanted); at != text.npos; at = text.find(wanted, at + 1)) {
         starts[i].insert(starts[i].end(), at);
       }
@@ -366,7 +368,8 @@ class QuestionMaker {
       question_.documentFrequencies[key] = with;
       const double weight = std::log(1 + (total - with + 0.5) / (with + 0.5));
       for (std::size_t i = 0; i < texts_.size(); ++i) {
-        const auto match = counts[i] > 0 ? question_.matches.find(ids_[i]) : question_.matches.end();
+        const auto match =
+            counts[i] > 0 ? question_.matches.find(ids_[i]) : question_.matches.end();
         if (match == question_.matches.end()) continue;
         match->second.termFrequencies[key] = counts[i];
         match->second.score +=

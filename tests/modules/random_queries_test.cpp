@@ -19,7 +19,8 @@ std::vector<std::string> idsOf(const IndexAnswer& answer) {
 
 class RandomQueries : public testing::TestWithParam<IndexKind> {
  protected:
-  RandomQueries() : dice_(GetParam().type + 100 * testing::UnitTest::GetInstance()->random_seed()) {
+  // --gtest_random_seed gives other documents and queries.
+  RandomQueries() : dice_(GetParam().type + 100 * GTEST_FLAG_GET(random_seed)) {
     instance_.createIndex("SAMPLE", GetParam().type, GetParam().hasModel);
     std::string lines;
     for (const auto& line : kSynonyms) {
@@ -116,7 +117,8 @@ class RandomQueries : public testing::TestWithParam<IndexKind> {
     }
 
     const std::uint32_t lowest = std::min(dice_.among(answer.documents).value, 60000U);
-    const std::string conditions = "lowest=" + std::to_string(lowest) + " most=" + std::to_string(most);
+    const std::string conditions =
+        "lowest=" + std::to_string(lowest) + " most=" + std::to_string(most);
     const auto reaches = [&](const FoundDocument& document) { return document.value >= lowest; };
     EXPECT_EQ(search(conditions + " ranked", question).hits,
               std::ranges::count_if(answer.documents, reaches));

@@ -15,7 +15,8 @@ namespace {
 using Texts = std::vector<std::string>;
 
 const Texts kBlanks = {" ", " ", " ", "  ", "\t", "\n", "\r\n", "\u00A0", "\u3000"};
-const Texts kWithinSentence = {" ", " ", " ", " ", ", ", "-", ".", "'", "\u2014", "\n", ".) ", " \u3001"};
+const Texts kWithinSentence = {" ", " ", " ",      " ",  ", ",  "-",
+                               ".", "'", "\u2014", "\n", ".) ", " \u3001"};
 const Texts kSentenceEnds = {". ", "! ", "?\n", "...\t", ".\u00A0(", " . "};
 const Texts kParagraphEnds = {"\n\n", ".\n\n", "\r\n \t\r\n", " \n\n\n- "};
 
@@ -45,7 +46,8 @@ Texts writtenWords() {
       "Connection Robert Rupert rubin Ashcraft ashcroft Tymczak 7 1913 x86 caf\u00E9 cafe\u0301 "
       "CAF\u00C9 cafe Stra\u00DFe STRASSE \u043C\u0438\u0440 \u041C\u0418\u0420 \u6771\u4EAC "
       "\u4EAC\u90FD \u03BB\u03CC\u03B3\u03BF\u03C2 \u039B\u038C\u0393\u039F\u03A3 "
-      "\u0939\u093F\u0928\u094D\u0926\u0940 \uD55C \u1112\u1161\u11AB \U00020BB7\u91CE \uFF41\uFF42");
+      "\u0939\u093F\u0928\u094D\u0926\u0940 \uD55C \u1112\u1161\u11AB \U00020BB7\u91CE "
+      "\uFF41\uFF42");
   for (std::string word; common >> word;) words.push_back(word);
   words.push_back(std::string(130, 'q') + "1");
   words.push_back(std::string(130, 'q') + "2");

@@ -163,7 +163,7 @@ TEST_F(Search, AnswersFromTheActiveGenerationWhenTheSelectorsComeRound) {
 
   for (const char* id : {"first", "a", "b", "c"}) instance_.remove("I", id);
   instance_.update("I");
-  EXPECT_THAT(found("I", "not arg{ text=cat }"), IsEmpty());
+  EXPECT_EQ(search("I", "not arg{ text=cat }").code, 1036);
   addAndUpdate("d");
   instance_.reorganise("I");
   EXPECT_THAT(found("I", "arg{ text=cat } or not arg{ text=!!! }"), ElementsAre("d"));

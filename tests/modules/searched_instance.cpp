@@ -82,7 +82,8 @@ void SearchedInstance::createIndex(const std::string& name, KOVIndexType type, b
   library.set_serverLS(KOVLibraryService("files"));
   KOVIndexInterface::createPhysical(instance_.environment(), info, library);
   KOVDocumentInputTable rules(info.get_dataPath());
-  rules.setIndexingRules(KOVDefaultDitEntry(kNoExtension, hasModel ? 16 : 14, kUtf8Ccsid, language));
+  rules.setIndexingRules(
+      KOVDefaultDitEntry(kNoExtension, hasModel ? 16 : 14, kUtf8Ccsid, language));
   if (!hasModel) return;
   writeFile(info.get_dataPath() + "ornmodel.ini", "[article]\nsections = title, author, body\n");
   rules.setIndexingRules(KOVDocumentModelDitEntry("article", kUtf8Ccsid));
@@ -97,7 +98,8 @@ std::string SearchedInstance::fileOf(const std::string& index, std::string id) c
   return instance_ / ("documents/" + index + "/" + id);
 }
 
-void SearchedInstance::put(const std::string& index, const std::string& id, const std::string& text) {
+void SearchedInstance::put(const std::string& index, const std::string& id,
+                           const std::string& text) {
   writeFile(fileOf(index, id), text);
   requests_[index].add(KOVDocumentID(id), DocumentAction::AddOrReplace);
 }

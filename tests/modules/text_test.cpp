@@ -33,7 +33,8 @@ TEST(WordScanner, FindsTheSameWordsAndBreaksHoweverTheTextIsCut) {
       {"It's 3.14, e.g. pi! Is_it?\nNo", "/It s 3 14 e g|pi|Is it|No"},
       {"quoted.\" on", "/quoted on"},
       {"one\ntwo\n\nthree\r\n \t\r\nfour\n-\nfive", "/one two/three/four five"},
-      {"cafe\u0301.\u00A0\u6771\u4EAC\u3002\u0663 \u00BD \u20AC", "/cafe\u0301|\u6771\u4EAC \u0663"},
+      {"cafe\u0301.\u00A0\u6771\u4EAC\u3002\u0663 \u00BD \u20AC",
+       "/cafe\u0301|\u6771\u4EAC \u0663"},
       {std::string(5000, 'x') + " y", "/" + std::string(WordScanner::kLongestWord, 'x') + " y"},
   };
   for (const auto& c : cases) {
@@ -69,7 +70,7 @@ TEST(Soundex, GivesTheClassicCodes) {
   const struct {
     std::u16string word;
     std::string code;
-  } cases[] = {{u"Robert", "R163"},  {u"rupert", "R163"},  {u"Rubin", "R150"},
+  } cases[] = {{u"Robert", "R163"},   {u"rupert", "R163"},  {u"Rubin", "R150"},
                {u"Ashcraft", "A261"}, {u"Tymczak", "T522"}, {u"Pfister", "P236"},
                {u"Honeyman", "H555"}, {u"a", "A000"},       {u"1913", ""}};
   for (const auto& c : cases) EXPECT_EQ(soundex(c.word), c.code);
