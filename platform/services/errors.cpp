@@ -30,16 +30,16 @@ constexpr struct Family {
   unsigned firstCode;
   std::string_view sentence;
 } kFamilies[] = {
-    {"BII", 2000, "the collection of documents cannot be set up"},
-    {"BIS", 2100, "the collected documents cannot be stored"},
-    {"UP1", 2200, "the collected document ids cannot be read"},
-    {"UP2", 2300, "the collected document ids cannot be sorted"},
+    {"BII", 2000, "the documents to be removed cannot be looked up or noted"},
+    {"BIS", 2100, "the collection of documents cannot be started or ended"},
+    {"UP1", 2200, "the deleted documents cannot be sorted"},
+    {"UP2", 2300, "the file of document lists cannot be created"},
     {"UP4", 2400, "the maps of document ids cannot be updated"},
     {"UP7", 2500, "the deleted documents cannot be taken out of the index"},
     {"UPS", 2600, "a step of the update failed"},
-    {"RI1", 2700, "the maps of document ids cannot be reorganised"},
-    {"RI6", 2800, "the document numbers cannot be reorganised"},
-    {"RI7", 2900, "the document lists cannot be reorganised"},
+    {"RI1", 2700, "the documents cannot be renumbered"},
+    {"RI6", 2800, "the map from document numbers to ids cannot be reorganised"},
+    {"RI7", 2900, "the map from document ids to numbers cannot be reorganised"},
     {"RIS", 3000, "a step of the reorganisation failed"},
 };
 constexpr unsigned kFamilySize = 100;

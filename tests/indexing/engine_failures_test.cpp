@@ -1,0 +1,204 @@
+// Runs that fail: each says why, and leaves the current generations as they were.
+#include <gmock/gmock.h>
+
+#include <filesystem>
+
+#include "platform/services/scope_guard.h"
+#include "tests/indexing/engine_rig.h"
+#include "tests/support/file_faults.h"
+
+namespace orn::test {
+namespace {
+
+using os::FileOperation;
+
+// An index with a primary and an update generation, and deleted documents in both ranges.
+class EngineFailures : public testing::Test {
+ protected:
+  EngineFailures() {
+    rig.collect([&] { rig.add(numbersFrom(1, 20)); });
+    rig.collect([&] { rig.add(numbersFrom(15, 30)); });
+    rig.collect([&] { rig.remove({1, 30}); });
+    before = rig.stored().live;
+  }
+
+  void update() {
+    rig.collect([&] {
+      rig.remove({2});
+      rig.cancel("cancelled");
+      rig.add("added");
+    });
+  }
+  int errorOfRun(bool reorganises) {
+    return errorOf([&] { reorganises ? (void)rig.reorganise() : update(); });
+  }
+
+  // Lets `failRun` fail the first, the second, ... of something, until a run gets through. Gives
+  // the errors on the way.
+  std::set<int> failEachInTurn(const std::function<int(int turn)>& failRun) {
+    std::set<int> errors;
+    const Documents live = rig.stored().live;
+    for (int turn = 0; const int error = failRun(turn); ++turn) {
+      errors.insert(error);
+      EXPECT_EQ(rig.stored().live, live) << error;
+      EXPECT_THAT(rig.workFiles(), testing::IsEmpty()) << error;
+    }
+    return errors;
+  }
+
+  EngineRig rig;
+  Documents before;
+};
+
+std::set<int> errorsFor(std::initializer_list<std::string_view> reasons, std::set<int> codes = {}) {
+  for (const std::string_view reason : reasons) codes.insert(errorFor(reason));
+  return codes;
+}
+
+bool isCollectionFile(std::string_view path) {
+  return std::ranges::any_of(std::array{"/ornexin", "/orndln1", "/orndlo1"},
+                             [&](const char* name) { return path.find(name) != path.npos; });
+}
+
+TEST_F(EngineFailures, NoFailedFileOperationGoesUnreported) {
+  const auto failingDisk = [&](bool reorganises) {
+    return failEachInTurn([&](int turn) {
+      int operations = 0;
+      const FileFaults faults([&](FileOperation operation, std::string_view path) {
+        // What has been flushed is read back by the next step, and removing is only tidiness.
+        if (operation == FileOperation::Close && isCollectionFile(path)) return 0;
+        if (operation == FileOperation::Remove) return 0;
+        return operations++ == turn ? ENOSPC : 0;
+      });
+      const int error = errorOfRun(reorganises);
+      EXPECT_EQ(error != 0, operations > turn) << turn;
+      return error;
+    });
+  };
+  EXPECT_THAT(failingDisk(false),
+              testing::IsSupersetOf(errorsFor({"UP402", "UP403", "UP408", "UP409", "UP411", "UP103",
+                                               "UP711", "BIS03", "BIS04"},
+                                              {659, 660, 662, 665, 667})));
+  EXPECT_THAT(failingDisk(true),
+              testing::IsSupersetOf(errorsFor({"RI106", "RI107", "RI109", "RI115", "RI606", "RI607",
+                                               "RI613", "RI706", "RI707", "RI713"})));
+  EXPECT_EQ(rig.stored().live.size(), before.size());
+}
+
+TEST_F(EngineFailures, AFailedCloseOfAWorkFileIsOnlyNoted) {
+  const FileFaults faults([&](FileOperation operation, std::string_view path) {
+    const bool isClosing = !rig.engine.exits.empty() && rig.engine.exits.back() == "close";
+    return operation == FileOperation::Close && isClosing && isCollectionFile(path) ? EIO : 0;
+  });
+  update();
+  EXPECT_THAT(rig.engine.exits, testing::Contains("error").Times(1));
+  EXPECT_TRUE(rig.stored().live.contains("added"));
+}
+
+TEST_F(EngineFailures, EveryShortageOfStorageHasItsReason) {
+  StorageChain& storage = rig.engine.controlBlock().storage;
+  const auto shortAfter = [&](std::string_view lastExit, bool reorganises) {
+    rig.engine.onExit = [&](std::string_view exit, Pavseqrb&) {
+      if (exit == lastExit) storage.setLimit(storage.bytesInUse());
+    };
+    const int error = errorOfRun(reorganises);
+    storage.setLimit(SIZE_MAX);
+    return error;
+  };
+  EXPECT_EQ(shortAfter("end2", false), errorFor("UP401"));
+  EXPECT_EQ(shortAfter("end3", false), errorFor("UP701"));
+  EXPECT_EQ(shortAfter("check", true), errorFor("RI601"));
+  EXPECT_EQ(rig.stored().live, before);
+}
+
+TEST_F(EngineFailures, AMissingOrDamagedDataSetNamesTheStep) {
+  const struct {
+    const char* file;
+    bool reorganises;
+    int whenMissing;
+    int whenCut;  // after its control record
+  } cases[] = {
+      {"orndoxp1.dat", false, errorFor("BIS02"), errorFor("UP715")},
+      {"orndoxu2.dat", false, errorFor("BIS02"), errorFor("UP714")},
+      {"orndexp1.dat", false, 671, 670},
+      {"orndexu2.dat", false, 671, 670},
+      {"orndixu2.dat", false, errorFor("UP403"), errorFor("UP406")},
+      {"orndoxp1.dat", true, errorFor("RI104"), errorFor("RI113")},
+      {"orndoxu2.dat", true, errorFor("RI102"), errorFor("RI110")},
+      {"orndixp1.dat", true, errorFor("RI602"), errorFor("RI603")},
+      {"orndixu2.dat", true, errorFor("RI604"), errorFor("RI605")},
+  };
+  for (const auto& c : cases) {
+    const std::string path = rig.dataFile(c.file);
+    const Bytes content = readFile(path);
+    std::filesystem::resize_file(path, path.find("orndox") != path.npos ? 2048 : 61440);
+    EXPECT_EQ(errorOfRun(c.reorganises), c.whenCut) << c.file;
+    std::filesystem::remove(path);
+    EXPECT_EQ(errorOfRun(c.reorganises), c.whenMissing) << c.file;
+    writeFile(path, content);
+    ASSERT_EQ(rig.generations.update, kGeneration2) << c.file;
+  }
+}
+
+TEST_F(EngineFailures, AnImpossibleHighestNumberIsRefused) {
+  Bytes dox = readFile(rig.dataFile("orndoxu2.dat"));
+  dox.at(49) = 0x7F;
+  writeFile(rig.dataFile("orndoxu2.dat"), dox);
+  EXPECT_EQ(errorOfRun(false), errorFor("BIS03"));
+  EXPECT_EQ(errorOfRun(true), errorFor("RI103"));
+}
+
+TEST_F(EngineFailures, ADamagedWorkFileNeverDropsDocuments) {
+  const auto cutTo = [](std::size_t size) { return [=](Bytes& bytes) { bytes.resize(size); }; };
+  const auto spoil = [](std::size_t at) { return [=](Bytes& bytes) { bytes.at(at) = 0xFF; }; };
+  const struct {
+    const char* file;
+    std::function<void(Bytes&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"ornexin", cutTo(10), "UP407"}, {"ornexin", cutTo(25), "UP407"},
+      {"ornexin", cutTo(34), "UP407"}, {"ornexin", spoil(31), "UP407"},
+      {"orndlo1", cutTo(20), "UP101"}, {"orndlo1", spoil(24), "UP718"},
+      {"orndln1", cutTo(0), "UP703"},  {"orndln1", cutTo(20), "UP705"},
+      {"orndln1", spoil(24), "UP717"},
+  };
+  for (const auto& c : cases) {
+    rig.engine.onExit = [&](std::string_view exit, Pavseqrb&) {
+      if (exit != "end1") return;
+      Bytes bytes = readFile(rig.workFile(c.file));
+      c.damage(bytes);
+      writeFile(rig.workFile(c.file), bytes);
+    };
+    EXPECT_EQ(errorOfRun(false), errorFor(c.reason)) << c.file << " " << c.reason;
+  }
+  EXPECT_EQ(rig.stored().live, before);
+}
+
+TEST_F(EngineFailures, AFailureThatAnExitReportsEndsTheRun) {
+  for (const std::string_view failing :
+       {"end1", "end2", "end3", "end4", "reorg1", "check", "reorg2", "reorg3"}) {
+    rig.engine.onExit = [&](std::string_view exit, Pavseqrb& result) {
+      if (exit == failing) result.fail("UPS42");
+    };
+    EXPECT_EQ(errorOfRun(!failing.starts_with("end")), errorFor("UPS42")) << failing;
+  }
+}
+
+TEST_F(EngineFailures, CheckingAFailedCallSignsOffAndNamesItsPlace) {
+  try {
+    rig.collect([&] {
+      Pavseqrb result;
+      rig.engine.checkGCallRc(result, "unit", 1);
+      result.fail("BII60");
+      const ScopeExit signedOff([&] { EXPECT_EQ(rig.engine.controlBlock().session, nullptr); });
+      rig.engine.checkGCallRc(result, "unit", 185);
+    });
+    FAIL();
+  } catch (const KOVException& error) {
+    EXPECT_EQ(error.getServerRC(), errorFor("BII60"));
+    EXPECT_THAT(error.inserts(), testing::ElementsAre("unit", "  185"));
+  }
+}
+
+}  // namespace
+}  // namespace orn::test

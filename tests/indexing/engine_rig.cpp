@@ -1,0 +1,114 @@
+// The engine rig.
+#include "tests/indexing/engine_rig.h"
+
+#include "code/eheaders/control_record.h"
+#include "code/eheaders/logical_files.h"
+#include "platform/services/scope_guard.h"
+
+namespace orn::test {
+
+void BareEngine::pass(std::string_view exit, Pavseqrb& result) {
+  exits.emplace_back(exit);
+  if (onExit) onExit(exit, result);
+}
+
+void BareEngine::pass(std::string_view exit) {
+  Pavseqrb unused;
+  pass(exit, unused);
+}
+
+void BareEngine::create(std::initializer_list<std::string_view> kinds) {
+  SystemCtlBlk& scb = controlBlock();
+  std::uint8_t rc = kRcDone;
+  for (const std::string_view kind : kinds) {
+    const DataSetName name(targetGeneration(), kind);
+    if (dsaopen(scb, name, rc, DataSetMode::Create) != kRcDone || dsapctl(scb, name, rc) != kRcDone) {
+      raise(Error::DataSetOpen);
+    }
+  }
+  if (dsaclose(scb, rc) != kRcDone) raise(Error::DataSetClose);
+}
+
+void BareEngine::endCollectionExit1(Pavseqrb& result, Pavseqrb&) {
+  if (!isNgramIndex(get_indexType())) create({"DOX"});
+  create({"DIC", "COX", "CAN", "FIX"});
+  pass("end1", result);
+}
+
+void BareEngine::reorgExit1(Pavrcpo&, ReasonId& reason, Pavalct&) {
+  create({"DIC", "COX", "CAN", "FIX"});
+  Pavseqrb result;
+  pass("reorg1", result);
+  reason = result.reason;
+}
+
+int BareEngine::reorgCheckExit(Pavrcpo&, ReasonId& reason) {
+  Pavseqrb result;
+  pass("check", result);
+  if (result.returnCode != 0) reason = result.reason;
+  return static_cast<int>(result.returnCode);
+}
+
+std::string idOf(std::uint32_t number) { return "d" + std::to_string(100000 + number).substr(1); }
+
+EngineRig::EngineRig(KOVIndexType type)
+    : info_(instance_.createIndex("RIG", type)), proxy_(instance_.open("RIG")) {}
+
+void EngineRig::initEngine() {
+  engine.exits.clear();
+  engine.init(generations.primary, generations.update, info_.get_indexType(), info_.get_indexID(),
+              proxy_->get_position(), nullptr);
+}
+
+EngineRig::Counts EngineRig::collect(const std::function<void()>& documents) {
+  initEngine();
+  const ScopeFailure abandon([&] { engine.abandonRun(); });
+  Counts counts;
+  engine.abendHandler().run([&] {
+    engine.startCollection();
+    documents();
+    engine.endCollection(counts.first, counts.second);
+  });
+  if (generations.primary == kNoGeneration) {
+    generations.primary = kGeneration1;
+  } else {
+    generations.update = otherGeneration(generations.update);
+  }
+  return counts;
+}
+
+EngineRig::Counts EngineRig::reorganise() {
+  initEngine();
+  const ScopeFailure abandon([&] { engine.abandonRun(); });
+  Counts counts{99, 99};
+  engine.abendHandler().run([&] { engine.reorg(counts.first, counts.second); });
+  generations = {otherGeneration(generations.primary), kNoGeneration};
+  return counts;
+}
+
+void EngineRig::add(std::string_view id, std::uint32_t words) {
+  engine.startDocument(KOVDocumentID(id));
+  engine.addWords(words);
+  engine.endDocument();
+}
+
+void EngineRig::add(const Numbers& ids) {
+  for (const std::uint32_t id : ids) add(idOf(id));
+}
+
+void EngineRig::cancel(std::string_view id) {
+  engine.startDocument(KOVDocumentID(id));
+  engine.cancelDocument();
+}
+
+void EngineRig::remove(const Numbers& ids) {
+  for (const std::uint32_t id : ids) engine.removeDocument(KOVDocumentID(idOf(id)));
+}
+
+std::string EngineRig::workFile(std::string_view logicalName) {
+  std::string path;
+  EXPECT_EQ(g_fpath(engine.controlBlock(), logicalName, path), 0);
+  return path;
+}
+
+}  // namespace orn::test
