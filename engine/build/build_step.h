@@ -46,7 +46,7 @@ inline void updateControl(SystemCtlBlk& scb, DataSetName name,
   require(dsauctl(scb, name, rc, values) == kRcDone, reason);
 }
 
-inline bool closeDataSets(SystemCtlBlk& scb) {
+inline bool tryCloseDataSets(SystemCtlBlk& scb) {
   std::uint8_t rc = kRcDone;
   return dsaclose(scb, rc) == kRcDone;
 }
@@ -60,7 +60,7 @@ std::optional<StepFailure> runStep(SystemCtlBlk& scb, ReasonId closeReason, Work
   } catch (const StepFailure& thrown) {
     failure = thrown;
   }
-  if (!closeDataSets(scb) && !failure) failure = StepFailure{closeReason};
+  if (!tryCloseDataSets(scb) && !failure) failure = StepFailure{closeReason};
   return failure;
 }
 

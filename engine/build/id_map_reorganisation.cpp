@@ -57,7 +57,7 @@ class Survivors {
 
  private:
   StorageBlock storage_;
-  MapReader<DixBuffer> dix_;
+  MapInput<DixBuffer> dix_;
   const Renumbering& renumbering_;
 };
 
@@ -123,7 +123,7 @@ class DixReorganisation {
   Survivors primary_;
   Survivors update_;
   StorageBlock storage_;
-  MapWriter<DixBuffer> dix_;
+  MapOutput<DixBuffer> dix_;
 };
 
 void writeDex(Pavrcpo& control) {
@@ -134,7 +134,7 @@ void writeDex(Pavrcpo& control) {
 
   require(control.sort != nullptr, kSortGet);
   SortedIds ids(*control.sort, scb.keySeparator, kSortGet);
-  MapWriter<DexBuffer> dex(scb, target, storage.bytes(), "*DSAPEXIN BUFFER", kDexWrite);
+  MapOutput<DexBuffer> dex(scb, target, storage.bytes(), "*DSAPEXIN BUFFER", kDexWrite);
   for (ids.advance(); ids.current(); ids.advance()) dex.add(*ids.current());
   dex.flush();
 }

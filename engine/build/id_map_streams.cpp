@@ -47,7 +47,7 @@ std::string_view idOfSortRecord(ByteView record) {
 }  // namespace
 
 template <typename Buffer>
-void MapReader<Buffer>::advance(ReasonId reason) {
+void MapInput<Buffer>::advance(ReasonId reason) {
   IdMapEntry last;
   if (const IdMapEntry* entry = current()) {
     last = *entry;
@@ -64,23 +64,23 @@ void MapReader<Buffer>::advance(ReasonId reason) {
 }
 
 template <typename Buffer>
-void MapWriter<Buffer>::add(const IdMapEntry& entry) {
+void MapOutput<Buffer>::add(const IdMapEntry& entry) {
   if (addTo(buffer_, entry)) return;
   flush();
   require(addTo(buffer_, entry), reason_);
 }
 
 template <typename Buffer>
-void MapWriter<Buffer>::flush() {
+void MapOutput<Buffer>::flush() {
   if (buffer_.empty()) return;
   require(append(scb_, name_, buffer_) == kRcDone, reason_);
   buffer_.clear();
 }
 
-template class MapReader<DixBuffer>;
-template class MapReader<DexBuffer>;
-template class MapWriter<DixBuffer>;
-template class MapWriter<DexBuffer>;
+template class MapInput<DixBuffer>;
+template class MapInput<DexBuffer>;
+template class MapOutput<DixBuffer>;
+template class MapOutput<DexBuffer>;
 
 RecordSortPtr startIdSort(const SystemCtlBlk& scb, ReasonId reason) {
   const auto compare = [separator = scb.keySeparator](ByteView a, ByteView b) {

@@ -14,11 +14,11 @@ namespace orn {
 
 // Reads a map that is open for reading, in its own order. `Buffer` is DixBuffer or DexBuffer.
 template <typename Buffer>
-class MapReader {
+class MapInput {
  public:
-  MapReader(SystemCtlBlk& scb, DataSetName name, ByteSpan storage)
+  MapInput(SystemCtlBlk& scb, DataSetName name, ByteSpan storage)
       : scb_(scb), name_(name), buffer_(storage), position_(buffer_) {}
-  MapReader(const MapReader&) = delete;
+  MapInput(const MapInput&) = delete;
 
   const IdMapEntry* current() const { return position_ == buffer_.end() ? nullptr : &*position_; }
   void advance(ReasonId reason);
@@ -32,9 +32,9 @@ class MapReader {
 
 // Writes a map that was just created. The entries come in its order, and `flush` ends them.
 template <typename Buffer>
-class MapWriter {
+class MapOutput {
  public:
-  MapWriter(SystemCtlBlk& scb, DataSetName name, ByteSpan storage, std::string_view eyeCatcher,
+  MapOutput(SystemCtlBlk& scb, DataSetName name, ByteSpan storage, std::string_view eyeCatcher,
             ReasonId reason)
       : scb_(scb), name_(name), buffer_(storage, eyeCatcher), reason_(reason) {}
 

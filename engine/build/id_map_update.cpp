@@ -74,7 +74,7 @@ class IdMapUpdate {
   }
 
   void copyOldDix() {
-    MapReader<DixBuffer> old(scb_, "UDIX", readStorage_);
+    MapInput<DixBuffer> old(scb_, "UDIX", readStorage_);
     for (old.advance(kOldDixRead); old.current(); old.advance(kOldDixRead)) {
       dix_.add(*old.current());
     }
@@ -92,7 +92,7 @@ class IdMapUpdate {
   void mergeDex() {
     SortedIds added(*sort_, scb_.keySeparator, kSortGet,
                     [this](std::uint32_t number) { removeSuperseded(number); });
-    MapReader<DexBuffer> old(scb_, "UDEX", readStorage_);
+    MapInput<DexBuffer> old(scb_, "UDEX", readStorage_);
     added.advance();
     if (hasOldMaps_) old.advance(kOldDexRead);
 
@@ -124,8 +124,8 @@ class IdMapUpdate {
   DataSetName targetDex_;
   RecordSortPtr sort_;
   ByteSpan readStorage_;
-  MapWriter<DixBuffer> dix_;
-  MapWriter<DexBuffer> dex_;
+  MapOutput<DixBuffer> dix_;
+  MapOutput<DexBuffer> dex_;
   std::unique_ptr<KOVFstream> removedFile_;
 };
 

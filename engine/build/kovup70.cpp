@@ -213,7 +213,7 @@ class DocumentRemoval {
   }
 
   void recordListPositions() {
-    require(closeDataSets(scb_), kDataSetFailed);
+    require(tryCloseDataSets(scb_), kDataSetFailed);
     openDataSet(scb_, target_, DataSetMode::Update, kDataSetFailed);
     readControl(scb_, target_, {}, kDataSetFailed);
     updateControl(scb_, target_,

@@ -18,14 +18,14 @@ constexpr ReasonId kSessionRecordPut = "RI114";
 constexpr ReasonId kDataSetsClose = "RI115";
 
 // The four lists are read in turns, each through a read buffer of its own.
-struct ListCursor {
+struct ListChannel {
   std::uint32_t readBuffer;
   ReasonId reason;
 };
-constexpr ListCursor kDeletedUpdate{1, "RI110"};
-constexpr ListCursor kVacantUpdate{2, "RI111"};
-constexpr ListCursor kDeletedPrimary{3, "RI112"};
-constexpr ListCursor kVacantPrimary{4, kSpanFailed};
+constexpr ListChannel kDeletedUpdate{1, "RI110"};
+constexpr ListChannel kVacantUpdate{2, "RI111"};
+constexpr ListChannel kDeletedPrimary{3, "RI112"};
+constexpr ListChannel kVacantPrimary{4, kSpanFailed};
 
 ListFailure failWith(ReasonId reason) {
   return [reason](std::uint16_t) { throw StepFailure{reason}; };
@@ -73,8 +73,8 @@ class FreeSpans {
   }
 
  private:
-  SpanListReader read(DataSetName dox, ListPosition list, const ListCursor& cursor) {
-    return {scb_, dox, list, buffer_, cursor.readBuffer, failWith(cursor.reason)};
+  SpanListReader read(DataSetName dox, ListPosition list, const ListChannel& channel) {
+    return {scb_, dox, list, buffer_, channel.readBuffer, failWith(channel.reason)};
   }
 
   Span produce(std::uint32_t number, SpanListReader& deleted, SpanListReader& vacant,
@@ -183,7 +183,7 @@ std::uint32_t keepNumbers(FreeSpans& old, FreeNumberList& list) {
 
 void completeControlRecord(SystemCtlBlk& scb, DataSetName target, const FreeNumberList& list,
                            std::uint32_t highest, std::uint16_t level) {
-  require(closeDataSets(scb), kDataSetsClose);
+  require(tryCloseDataSets(scb), kDataSetsClose);
   openDataSet(scb, target, DataSetMode::Update, kTargetOpen);
   readControl(scb, target, {}, kTargetControlRead);
   updateControl(scb, target,
