@@ -41,7 +41,8 @@ TEST(Collection, AnUpdateStartsANewSpanAndCarriesTheOldUpdateOver) {
     rig.add("new", 7);
     rig.add(idOf(3), 8);
     rig.remove({4, 4, 4999, 77777});
-  }), Counts(4997, 2));
+  }),
+            Counts(4997, 2));
   EXPECT_EQ(rig.collect([&] { rig.add("new", 9); }), Counts(4997, 2));
   EXPECT_EQ(rig.collect([] {}), Counts(4997, 2));
 

@@ -76,9 +76,9 @@ TEST_F(EngineFailures, NoFailedFileOperationGoesUnreported) {
     });
   };
   EXPECT_THAT(failingDisk(false),
-              testing::IsSupersetOf(errorsFor({"UP402", "UP403", "UP408", "UP409", "UP411", "UP103",
-                                               "UP711", "BIS03", "BIS04"},
-                                              {659, 660, 662, 665, 667})));
+              testing::IsSupersetOf(errorsFor(
+                  {"UP402", "UP403", "UP408", "UP409", "UP411", "UP103", "UP711", "BIS03", "BIS04"},
+                  {659, 660, 662, 665, 667})));
   EXPECT_THAT(failingDisk(true),
               testing::IsSupersetOf(errorsFor({"RI106", "RI107", "RI109", "RI115", "RI606", "RI607",
                                                "RI613", "RI706", "RI707", "RI713"})));

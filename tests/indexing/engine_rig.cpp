@@ -22,7 +22,8 @@ void BareEngine::create(std::initializer_list<std::string_view> kinds) {
   std::uint8_t rc = kRcDone;
   for (const std::string_view kind : kinds) {
     const DataSetName name(targetGeneration(), kind);
-    if (dsaopen(scb, name, rc, DataSetMode::Create) != kRcDone || dsapctl(scb, name, rc) != kRcDone) {
+    if (dsaopen(scb, name, rc, DataSetMode::Create) != kRcDone ||
+        dsapctl(scb, name, rc) != kRcDone) {
       raise(Error::DataSetOpen);
     }
   }
@@ -109,6 +110,12 @@ std::string EngineRig::workFile(std::string_view logicalName) {
   std::string path;
   EXPECT_EQ(g_fpath(engine.controlBlock(), logicalName, path), 0);
   return path;
+}
+
+std::vector<std::string> EngineRig::workFiles() const {
+  std::vector<std::string> names = filesIn(info_.get_workPath().str());
+  std::erase(names, "ornkeep.it");
+  return names;
 }
 
 }  // namespace orn::test

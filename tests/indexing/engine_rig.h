@@ -56,10 +56,12 @@ class EngineRig {
   void cancel(std::string_view id);
   void remove(const Numbers& ids);
 
-  StoredIndex stored() const { return StoredIndex(info_.get_indexID(), proxy_->get_position(), generations); }
+  StoredIndex stored() const {
+    return StoredIndex(info_.get_indexID(), proxy_->get_position(), generations);
+  }
   std::string dataFile(std::string_view name) const { return info_.get_dataPath() + name; }
   std::string workFile(std::string_view logicalName);  // while a run is on
-  std::vector<std::string> workFiles() const { return filesIn(info_.get_workPath().str()); }
+  std::vector<std::string> workFiles() const;          // that runs have left
 
  private:
   void initEngine();

@@ -46,7 +46,8 @@ struct Generation {
 
   void readMaps(StoredIndex& index, std::map<std::uint32_t, std::string>& ids) {
     OwnedArea<DixBuffer> dix;
-    for (std::uint32_t last = 0; dsaginex(scb, {name, "DIX"}, rc, last, dix) == 0 && !dix.empty();) {
+    for (std::uint32_t last = 0;
+         dsaginex(scb, {name, "DIX"}, rc, last, dix) == 0 && !dix.empty();) {
       for (const IdMapEntry& entry : dix) {
         EXPECT_TRUE(ids.emplace(entry.number, entry.id).second) << entry.number;
         index.wordCounts[entry.number] = entry.attribute;
@@ -132,8 +133,8 @@ Numbers operator+(Numbers a, const Numbers& b) {
 StoredIndex::StoredIndex(const KOVIndexID& id, std::uint16_t position, Generations generations) {
   if (generations.primary == kNoGeneration) return;
   KOVEngine engine;
-  SystemCtlBlk& scb =
-      engine.init(generations.primary, generations.update, kDefaultIndexType, id, position, nullptr);
+  SystemCtlBlk& scb = engine.init(generations.primary, generations.update, kDefaultIndexType, id,
+                                  position, nullptr);
   engine.signOnAndAccess({KOVAccessMode::kIndexing});
   scb.accessRecord->checksStamps = false;  // the full access below checks them
 

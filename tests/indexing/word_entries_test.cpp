@@ -31,13 +31,13 @@ TEST(WordEntries, GroupsMoveTheCounterAndLargeValuesCarry) {
     std::uint16_t group, outer, inner;
     Place expected;
   } words[] = {
-      {1, 5, 1, {1, 1, 1}},        // a new group starts at level 1
-      {1, 3, 2, {1, 3, 2}},        // the level rises,
-      {1, 2, 3, {1, 3, 3}},        // and never falls
-      {2, 1, 1, {2, 1, 1}},        //
-      {2, 1, 0x0102, {2, 2, 2}},   // the inner value carries into the level
-      {2, 0x0307, 4, {5, 7, 4}},   // and the outer one into the counter,
-      {2, 0x0309, 5, {5, 9, 5}},   // once
+      {1, 5, 1, {1, 1, 1}},       // a new group starts at level 1
+      {1, 3, 2, {1, 3, 2}},       // the level rises,
+      {1, 2, 3, {1, 3, 3}},       // and never falls
+      {2, 1, 1, {2, 1, 1}},       //
+      {2, 1, 0x0102, {2, 2, 2}},  // the inner value carries into the level
+      {2, 0x0307, 4, {5, 7, 4}},  // and the outer one into the counter,
+      {2, 0x0309, 5, {5, 9, 5}},  // once
       {2, 0x0401, 6, {6, 1, 6}},
   };
   KOVDuaWork work;
