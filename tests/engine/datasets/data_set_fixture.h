@@ -1,0 +1,79 @@
+// A control block with an access record, over an empty data directory.
+#pragma once
+
+#include <random>
+
+#include "code/eheaders/control_record.h"
+#include "code/eheaders/system_control_block.h"
+#include "code/headers/admin/master_entry.h"
+#include "tests/support/basics.h"
+#include "tests/support/engine_probes.h"
+
+namespace orn::test {
+
+class DataSetTest : public ::testing::Test {
+ protected:
+  DataSetTest() {
+    cache_.init(KOV_ACCESS_CREATE);
+    KOVShMtEntry entry;
+    entry.set_dataPath(directory.location());
+    entry.set_workPath(directory.location());
+    MasterCache::Cursor cursor(cache_);
+    cache_.add(entry, cursor);
+    KOVMtEntryAccess::set_table(cache_);
+
+    ctl.indexNumber = 1;
+    ctl.accessRecord = std::make_unique<KOVDBAR>();
+    access().indexName = {'T', 'E', 'S', 'T', ' ', ' ', ' ', ' '};
+    access().primaryStamp = {1, 2, 3, 4, 5, 6, 7, 8};
+    access().updateStamp = {2, 2, 3, 4, 5, 6, 7, 8};
+  }
+  ~DataSetTest() override { KOVMtEntryAccess::forget_table(cache_); }
+
+  KOVDBAR& access() { return *ctl.accessRecord; }
+
+  void open(DataSetName name, DataSetMode mode = DataSetMode::Read) {
+    ASSERT_EQ(dsaopen(ctl, name, rc, mode), kRcDone) << name.view();
+  }
+  void create(DataSetName name, std::initializer_list<ControlValue> values = {}) {
+    open(name, DataSetMode::Create);
+    ASSERT_EQ(dsapctl(ctl, name, rc, values), kRcDone);
+  }
+  void close() { ASSERT_EQ(dsaclose(ctl, rc), kRcDone); }
+  void reopen(DataSetName name, DataSetMode mode = DataSetMode::Read) {
+    close();
+    open(name, mode);
+  }
+
+  // The id under which a call failed, or else its code.
+  std::string outcome(int code) const {
+    return code == kRcFailed ? trace.lastError : std::to_string(code);
+  }
+
+  Bytes bytesAt(std::string_view file, std::size_t offset, std::size_t length) const {
+    return copyOf(slice(ByteView(readFile(directory / file)), offset, length));
+  }
+  std::size_t sizeOf(std::string_view file) const { return readFile(directory / file).size(); }
+  void patch(std::string_view file, std::size_t offset, const Bytes& bytes) const {
+    Bytes content = readFile(directory / file);
+    storeBytes(content, offset, bytes);
+    writeFile(directory / file, content);
+  }
+
+  std::uint32_t below(std::size_t limit) { return random() % limit; }
+
+  TempDirectory directory;
+  SystemCtlBlk ctl;
+  TraceRecorder trace{ctl};
+  std::uint8_t rc = 0;
+  std::mt19937 random{4};
+
+ private:
+  MasterCache cache_{KOVSharedKey(directory.path()), 1};
+};
+
+#define EXPECT_FILE(file, offset, digits) \
+  EXPECT_EQ(bytesAt(file, offset, hex(digits).size()), hex(digits))
+#define EXPECT_ABEND(statement, id) EXPECT_EQ(abendOf([&] { statement; }), id) << #statement
+
+}  // namespace orn::test
