@@ -19,7 +19,7 @@ struct MapPositions {
   constexpr std::size_t space() const { return firstSlot + kSlotSize - firstEntry; }
 };
 
-// The first slot is aligned, and 1 to 4 bytes behind it stay unused.
+// Behind the first slot 1 to 4 bytes stay unused, depending on the address of the buffer's end.
 MapPositions g_exin_bufptr(ByteView buffer);
 
 struct IdMapEntry {

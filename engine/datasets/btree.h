@@ -20,6 +20,9 @@ void btputhdr(SystemCtlBlk& ctl, KOVDSARQ& request);
 // Finds the record with the key, or else with the smallest greater one. 0 or `kNoRecord`.
 int btsearch(SystemCtlBlk& ctl, KOVDSARQ& request, ByteView key, std::uint32_t& recordOffset);
 
+// Whether a key leads to a record at that offset or beyond.
+bool treeReaches(SystemCtlBlk& ctl, KOVDSARQ& request, std::uint32_t recordOffset);
+
 // The key must be greater than the one before.
 void btinsert(SystemCtlBlk& ctl, KOVDSARQ& request, ByteView key, std::uint32_t recordOffset);
 

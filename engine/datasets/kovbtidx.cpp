@@ -143,11 +143,12 @@ class Handler {
   }
 
   int readNext(ByteSpan record) {
-    const std::uint64_t offset = std::uint64_t{files().position} + request_.recordLength;
-    if (offset > kAtEnd) return kFileFailed;
+    if (files().position > kAtEnd - request_.recordLength) return kFileFailed;
+    const std::uint32_t offset = files().position + request_.recordLength;
     const int rc = fioread(offset, record, files().dataFile);
-    if (rc == 0) files().position = static_cast<std::uint32_t>(offset);
-    return rc == kEndOfFile ? kNoRecord : rc;
+    if (rc == 0) files().position = offset;
+    // A data file that has lost its last records must not pass for a complete one.
+    return rc == kEndOfFile && !treeReaches(ctl_, request_, offset) ? kNoRecord : rc;
   }
 
   int append(ByteView record) {

@@ -221,6 +221,18 @@ int btsearch(SystemCtlBlk& ctl, KOVDSARQ& request, ByteView key, std::uint32_t& 
   return recordOffset == kNoOffset ? kNoRecord : 0;
 }
 
+bool treeReaches(SystemCtlBlk& ctl, KOVDSARQ& request, std::uint32_t recordOffset) {
+  KeyFile tree(ctl, request);
+  std::uint32_t next = request.files->root;
+  for (int depth = 0; next != kNoNode; ++depth) {
+    if (depth == kMaxDepth) tree.fail("BTRRE", kFileFailed);
+    const Node node = tree.fetch(next, "BTRRE");
+    if (node.count() != 0 && node.recordOffset(node.count() - 1) >= recordOffset) return true;
+    next = node.childBelow(node.count());
+  }
+  return false;
+}
+
 void btinsert(SystemCtlBlk& ctl, KOVDSARQ& request, ByteView key, std::uint32_t recordOffset) {
   KeyFile tree(ctl, request);
   key = slice(key, 0, request.keyLength);

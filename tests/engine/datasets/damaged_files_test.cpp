@@ -57,7 +57,8 @@ TEST_F(DamagedFiles, DocumentLists) {
   for (std::uint32_t number = 0; number < 200; ++number) {
     spans.clear();
     std::fill_n(spans.add(number, 1).bitmap().begin(), number % 9 * number % 256, 1);
-    dsapspan(ctl, "ADOX", rc, number == 0 ? ListWrite::NewList : ListWrite::SameList, spans, position);
+    dsapspan(ctl, "ADOX", rc, number == 0 ? ListWrite::NewList : ListWrite::SameList, spans,
+             position);
   }
   sweep("ADOX", [&] {
     dsagspan(ctl, "ADOX", rc, 2062, ListRead::Start, spans);
@@ -77,8 +78,9 @@ TEST_F(DamagedFiles, OccurrenceLists) {
   dsapocci(ctl, "ACOX", rc, OccurrenceForm::Unpacked, ListWrite::NewList, input, list);
   OwnedArea<OccurrenceOutput> output;
   sweep("ACOX", [&] {
-    dsagocci(ctl, "ACOX", rc, list, ListRead::Start, output,
-             {{ReadTag::Bitmap, bitmap}, {ReadTag::First, below(9)}, {ReadTag::RawGroups, below(2)}});
+    dsagocci(
+        ctl, "ACOX", rc, list, ListRead::Start, output,
+        {{ReadTag::Bitmap, bitmap}, {ReadTag::First, below(9)}, {ReadTag::RawGroups, below(2)}});
     while (rc == kRcPartial) dsagocci(ctl, "ACOX", rc, list, ListRead::Continue, output);
   });
 }
@@ -133,7 +135,8 @@ TEST_F(DamagedFiles, Words) {
   sweep("ADIL", [&] {
     const std::string first = idOf(below(100));
     WordRequest request{WordMode::NotLower, asBytes(first), true};
-    for (bool ended = false; dilgword(ctl, "ADIL", rc, ended, request, area) != kRcFailed && !ended;) {
+    for (bool ended = false;
+         dilgword(ctl, "ADIL", rc, ended, request, area) != kRcFailed && !ended;) {
       request.mode = WordMode::Next;
       std::uint16_t length = 0;
       std::array<std::uint8_t, kMaxWordLength> inflection;

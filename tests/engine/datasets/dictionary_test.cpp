@@ -56,7 +56,8 @@ class Dictionary : public DataSetTest {
     std::vector<DictSecondaryItem> items;
     do {
       get({.secondaries = true, .same = true});
-      for (std::size_t at = 0; at < area.secondaryCount(); ++at) items.push_back(area.secondary(at));
+      for (std::size_t at = 0; at < area.secondaryCount(); ++at)
+        items.push_back(area.secondary(at));
     } while (rc == kRcPartial);
     return items;
   }
@@ -182,7 +183,9 @@ TEST_F(Dictionary, CallsOutOfOrderEndAbnormally) {
     putWord(wide("b"));
     ADD_FAILURE();
   } catch (const EngineAbend& abend) {
-    EXPECT_EQ(abend.id() + abend.insert(), "DS013" "2ADIC2.1234567");
+    EXPECT_EQ(abend.id() + abend.insert(),
+              "DS013"
+              "2ADIC2.1234567");
   }
   EXPECT_ABEND(get({Equal, wide("a")}), "DS013");
 
@@ -234,7 +237,7 @@ TEST_F(Dictionary, AFailureOfTheFileEndsItsUse) {
 }
 
 TEST_F(Dictionary, RandomWordsAgreeWithAMap) {
-  for (const DataSetName each : {"ADIC", "1DIL"}) {
+  for (const DataSetName each : std::initializer_list<DataSetName>{"ADIC", "1DIL"}) {
     name = each;
     std::map<Bytes, Entry> model;
     while (model.size() < 4000) model[randomWord()] = randomEntry();

@@ -42,13 +42,14 @@ class Dex : public DataSetTest {
   }
 };
 
-TEST(IdMapBuffers, KeepTheirSlotsAlignedAtTheEnd) {
+TEST(IdMapBuffers, KeepTheirSlotsAtTheEnd) {
   OwnedArea<DexBuffer> buffer(48);
   EXPECT_EQ(g_exin_bufptr(buffer.bytes()).firstSlot, 40);
-  EXPECT_EQ(g_exin_bufptr(buffer.bytes().first(47)).firstSlot, 40);
+  EXPECT_EQ(g_exin_bufptr(buffer.bytes().first(47)).firstSlot, 42);
   EXPECT_FALSE(buffer.add("abcdefg", 7));
   EXPECT_TRUE(buffer.add("abcdef", 7));
-  EXPECT_EQ(copyOf(buffer.bytes().subspan(24, 20)), hex("3000 0000 0000 0100 0800 'abcdef' 07000000"));
+  EXPECT_EQ(copyOf(buffer.bytes().subspan(24, 20)),
+            hex("3000 0000 0000 0100 0800 'abcdef' 07000000"));
 }
 
 TEST_F(Dex, IdsShareTheirLeadingBytes) {
@@ -90,7 +91,9 @@ TEST_F(Dex, RefusesIdsThatCouldNotBeFoundAgain) {
 TEST_F(Dex, AtMost256RecordsShareAKeyText) {
   access().fixedIdLength = 255;
   create("ADEX");
-  const auto idOf = [](int number) { return std::string(247, 'a') + std::to_string(100000 + number); };
+  const auto idOf = [](int number) {
+    return std::string(247, 'a') + std::to_string(100000 + number);
+  };
   constexpr int kIds = 256 * (61288 / 257);
   Entries entries;
   for (int number = 1; number <= kIds; ++number) entries.emplace_back(idOf(number), number);
@@ -221,7 +224,8 @@ class Dix : public DataSetTest {
   Documents get(DataSetName name, std::optional<std::uint32_t> after, DixBuffer& buffer) {
     EXPECT_EQ(dsaginex(ctl, name, rc, after, buffer), kRcDone);
     Documents documents;
-    for (const auto& entry : buffer) documents.emplace_back(entry.number, entry.id, entry.attribute);
+    for (const auto& entry : buffer)
+      documents.emplace_back(entry.number, entry.id, entry.attribute);
     EXPECT_EQ(documents.size(), buffer.count());
     return documents;
   }

@@ -135,6 +135,16 @@ TEST_F(IndexHandler, FindsTheNextKeyInTreesOfEveryHeight) {
   }
 }
 
+TEST_F(IndexHandler, ADataFileThatWasCutShortIsNotTakenForComplete) {
+  for (const std::uint32_t keys : {15, 16}) {
+    start("ADEX", 130);
+    appendKeys(1, keys);
+    ASSERT_EQ(request.files->dataFile.truncate((keys - 1) * kRecordLength), 0);
+    EXPECT_EQ(run(Read, {.key = keyed(keys - 1)}), 0);
+    EXPECT_EQ(run(ReadNext), kEndOfFile);
+  }
+}
+
 TEST_F(IndexHandler, ADamagedNodeEndsTheSearch) {
   const struct {
     std::size_t offset;

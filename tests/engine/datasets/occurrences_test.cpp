@@ -66,8 +66,8 @@ class Occurrences : public DataSetTest {
     std::set<std::array<std::uint32_t, 4>> sorted;
     const std::uint32_t documents = 1 + below(below(2) == 0 ? 8 : kDocumentsPerSpan);
     for (int count = 1 + below(below(8) == 0 ? 9000 : 30); count > 0; --count) {
-      sorted.insert({below(documents), below(1 << below(17)), below(1 << below(9)),
-                     below(1 << below(9))});
+      sorted.insert(
+          {below(documents), below(1 << below(17)), below(1 << below(9)), below(1 << below(9))});
     }
     List list;
     for (const auto& [document, key1, key2, key3] : sorted) {
@@ -142,7 +142,8 @@ TEST_F(Occurrences, AreReadAsFarAsTheyFitWithTheDocumentsOfTheBitmap) {
 
   EXPECT_EQ(get(list, Start), "4");
   EXPECT_EQ(get(list, Start), "4");
-  EXPECT_EQ(copyOf(output.bytes().subspan(30, 18)), hex("0300 2500 00 00 0000 0000 2500 01 00 0000 0000"));
+  EXPECT_EQ(copyOf(output.bytes().subspan(30, 18)),
+            hex("0300 2500 00 00 0000 0000 2500 01 00 0000 0000"));
   EXPECT_EQ(get(list, Continue), "0");
   EXPECT_EQ(output.count(), 2);
   EXPECT_ABEND(get(list, Continue), "DS015");

@@ -80,13 +80,14 @@ TEST_F(OpenClose, AFailingCloseStillFreesEverySlot) {
 
     const FileFaults faults(c.operation, c.suffix);
     EXPECT_EQ(outcome(dsaclose(ctl, rc)), c.id) << c.suffix;
-    EXPECT_EQ(std::ranges::count(access().slots, nullptr), kDataSetCount);
+    for (const auto& slot : access().slots) EXPECT_TRUE(slot == nullptr);
   }
 }
 
 TEST_F(ControlRecord, EachKindHasItsLayout) {
+  const DataSetName names[] = {"ADOX", "1COX", "BDIX", "2DEX", "ADIL"};
   ctl.keySeparator = '|';
-  for (const DataSetName name : {"ADOX", "1COX", "BDIX", "2DEX", "ADIL"}) create(name);
+  for (const DataSetName name : names) create(name);
   create("AFIX", {{control::kEntryLength, 10}});
   close();
 
@@ -98,7 +99,7 @@ TEST_F(ControlRecord, EachKindHasItsLayout) {
   EXPECT_FILE("orndilp1.dat", 17,
               "00 EC3F 0102030405060708 00000000 'TEST    V03R0101ADIL' 0000 2000");
 
-  for (const DataSetName name : {"ADOX", "1COX", "BDIX", "2DEX", "ADIL"}) {
+  for (const DataSetName name : names) {
     open(name);
     PaddedIndexName indexName{};
     IndexStamp stamp{};
@@ -129,7 +130,8 @@ TEST_F(ControlRecord, FieldsAreUpdatedInPlace) {
                      {kStamp, IndexStamp{}}}),
             kRcDone);
   reopen("PDOX");
-  EXPECT_FILE("orndoxp1.dat", 34, "0C000000 FFFFFFFF 0D000000 07000000 11000000 0300 0000 14000000");
+  EXPECT_FILE("orndoxp1.dat", 34,
+              "0C000000 FFFFFFFF 0D000000 07000000 11000000 0300 0000 14000000");
 
   IndexStamp stamp{};
   std::uint32_t highest = 0;
