@@ -1,4 +1,6 @@
 // The semaphores of one index.
+#include <algorithm>
+
 #include "code/headers/runtime/index_semaphores.h"
 #include "code/headers/runtime/semaphore_answers.h"
 #include "platform/os/clock.h"
@@ -66,6 +68,11 @@ void KOVAtOSSemElement::init() {
   for (auto& counter : counters) counter.close();
   for (auto& mutex : mutexes) mutex.init();
   event.init();
+}
+
+bool KOVAtOSSemElement::isIdle() const {
+  return std::ranges::none_of(mutexes, &KOVOSMutexSem::isHeldThroughThisHandle) &&
+         std::ranges::none_of(counters, &KOVInUseCounter::countsReaders);
 }
 
 void KOVAtElementSemHandler::create(const KOVSharedKey& key) {

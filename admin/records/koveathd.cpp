@@ -79,9 +79,27 @@ void KOVAtElementHandler::accessEvenIfSuspended() {
 
 void KOVAtElementHandler::attach() {
   KOVShAtEntry& slot = findSlot();
-  semaphores_.open(masterBase_.adminSetKey(cacheSlot_));
+  openSemaphores();
   if (masterEntry_.get_reloadFlag() || slot.get_indexID() != id_) load(slot);
   entry_ = &slot;
+}
+
+void KOVAtElementHandler::openSemaphores() {
+  semaphoreSet_ = masterBase_.get_idleAdminSets().take(cacheSlot_);
+  const bool isOpen = semaphoreSet_ != nullptr;
+  if (!isOpen) semaphoreSet_ = std::make_unique<KOVAtOSSemElement>();
+  semaphores_.emplace(*semaphoreSet_);
+  if (!isOpen) semaphores_->open(masterBase_.adminSetKey(cacheSlot_));
+}
+
+void KOVAtElementHandler::detach() {
+  if (!isAttached()) return;
+  entry_ = nullptr;
+  if (semaphoreSet_->isIdle()) {
+    masterBase_.get_idleAdminSets().keep(cacheSlot_, std::move(semaphoreSet_));
+  } else {
+    semaphores_->close();
+  }
 }
 
 KOVShAtEntry& KOVAtElementHandler::findSlot() {
@@ -96,8 +114,8 @@ KOVShAtEntry& KOVAtElementHandler::findSlot() {
 // After a resume, earlier users may still be at work on the slot, so loading is a commit like any
 // other. The flag is cleared last: if we are killed before, the next user loads again.
 void KOVAtElementHandler::load(KOVShAtEntry& slot) {
-  semaphores_.lock(KOV_AT_MUTEX_ELEMENT);
-  ScopeExit unlock([this] { semaphores_.unlock(KOV_AT_MUTEX_ELEMENT); });
+  semaphores_->lock(KOV_AT_MUTEX_ELEMENT);
+  ScopeExit unlock([this] { semaphores_->unlock(KOV_AT_MUTEX_ELEMENT); });
   KOVShAtEntry stored;
   read(stored);
   slot.get_workingInfo() = stored.get_committedInfo();
@@ -137,13 +155,13 @@ bool KOVAtElementHandler::copyCommitted() {
 }
 
 void KOVAtElementHandler::lock() {
-  semaphores_.lock(KOV_AT_MUTEX_ELEMENT);
+  semaphores_->lock(KOV_AT_MUTEX_ELEMENT);
   ++holds_;
   entry_->finishInterruptedCommit();
 }
 
 void KOVAtElementHandler::unlock() {
-  semaphores_.unlock(KOV_AT_MUTEX_ELEMENT);
+  semaphores_->unlock(KOV_AT_MUTEX_ELEMENT);
   --holds_;
 }
 
@@ -158,7 +176,7 @@ void KOVAtElementHandler::commit() {
 void KOVAtElementHandler::repair() {
   for (const RunGroup& group : kRunGroups) {
     const auto isStale = [&](const KOVAtIndexInfo& info) {
-      return isMarked(info, group) && !semaphores_.isRunning(group.mutex);
+      return isMarked(info, group) && !semaphores_->isRunning(group.mutex);
     };
     if (!isStale(get_committedInfo())) continue;
 
@@ -167,7 +185,7 @@ void KOVAtElementHandler::repair() {
     if (!isStale(get_workingInfo())) continue;
     clearMarks(get_workingInfo(), group);
     // A starter may still be waiting for the process that died.
-    if (group.mutex == KOV_AT_MUTEX_FUNCTION) semaphores_.post2proc(KOV_AT_EVENT_PROCESS);
+    if (group.mutex == KOV_AT_MUTEX_FUNCTION) semaphores_->post2proc(KOV_AT_EVENT_PROCESS);
     commit();
   }
 }

@@ -14,12 +14,12 @@
 namespace orn {
 namespace {
 
-// For a destructor that must go on. The failure is in the trace already.
+// For a destructor that must go on. Whoever raised the error has logged it.
 template <typename Step>
 void despiteFailure(Step step) {
   try {
     step();
-  } catch (const KOVException&) {
+  } catch (const std::exception&) {
   }
 }
 
@@ -38,7 +38,7 @@ KOVIndexCatalogEntryProxy::KOVIndexCatalogEntryProxy(KOVQZEnvironment& environme
 
 // The semaphores go first: once the use has ended, the slot may be another index's.
 KOVIndexCatalogEntryProxy::~KOVIndexCatalogEntryProxy() {
-  if (handler_->isAttached()) despiteFailure([this] { handler_->get_semHandler().close(); });
+  despiteFailure([this] { handler_->detach(); });
   despiteFailure([this] { catalog_.endUse(position_, processType_, reservations_); });
 }
 

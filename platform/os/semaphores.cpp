@@ -25,6 +25,7 @@ constexpr unsigned kLetters = 128;
 
 // A waiter looks again this often, in case the process that was to wake it was killed first.
 constexpr nanoseconds kLongestSleep = 250ms;
+constexpr nanoseconds kLongestStayInLine = 8s;
 
 timespec asTimespec(nanoseconds time) { return {time / 1s, (time % 1s).count()}; }
 
@@ -58,11 +59,14 @@ struct alignas(64) SharedMutex {
 
   int await(std::int32_t milliseconds) {
     const Deadline deadline{Milliseconds(milliseconds)};
+    nanoseconds sleep = kLongestSleep;
     int result;
     do {
       const timespec until =
-          asTimespec(system_clock::now().time_since_epoch() + deadline.remaining(kLongestSleep));
+          asTimespec(system_clock::now().time_since_epoch() + deadline.remaining(sleep));
       result = pthread_mutex_timedlock(&mutex, &until);
+      // Each look costs us our place in the line, so the longer we wait, the longer we keep it.
+      sleep = std::min(2 * sleep, kLongestStayInLine);
     } while (result == ETIMEDOUT && !deadline.expired());
     return result;
   }

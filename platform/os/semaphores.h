@@ -60,6 +60,7 @@ class KOVOSMutexSem : public os::SemaphoreHandle {
   // guards may be half changed.
   bool wasAbandoned() const;
   bool isHeldByThisThread() const;
+  bool isHeldThroughThisHandle() const { return holds_ > 0; }
 
   // Gives up the holds that the calling thread took through this handle. A closed handle is fine.
   int close();
@@ -98,6 +99,7 @@ class UseCount : public SemaphoreHandle {
   int increment();
   int decrement();  // kNotOwner when no use is counted through this handle
   bool isZero() const;
+  bool countsThroughThisHandle() const { return uses_ > 0; }
   int close();
 
  private:

@@ -158,17 +158,11 @@ TEST_F(Administration, ADamagedAdminFileIsRefusedUntilItIsWholeAgain) {
 TEST_F(Administration, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewState) {
   const GenerationSelectors before{1, 1, 1};
   const GenerationSelectors after{1, 2, 2};
-  for (int step = 0, exitCode = -1; exitCode != 0; ++step) {
+  bool killed = true;
+  for (int step = 0; killed; ++step) {
     SCOPED_TRACE(step);
     setSelectors(before);
-    exitCode = ChildProcess([&](Peer&) {
-                 int steps = 0;
-                 const FileFaults killer([&](os::FileOperation, std::string_view) {
-                   return steps++ == step ? std::raise(SIGKILL) : 0;
-                 });
-                 run(open()->get_updateController());
-               }).wait();
-    ASSERT_THAT(exitCode, testing::AnyOf(0, 128 + SIGKILL));
+    killed = killedAtFileOperation(step, [&] { run(open()->get_updateController()); });
 
     const bool dropped = !instance_.fileServiceCalls().empty();
     for (const GenerationSelectors seen : {selectors(), onDisk().get_selectors()}) {

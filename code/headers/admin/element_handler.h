@@ -1,6 +1,7 @@
 // One user's access to the admin record and the semaphores of an index.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "code/headers/admin/admin_entry.h"
@@ -42,6 +43,8 @@ class KOVAtElementHandler final : public KOVLockable {
   // The same for a caller that only reports on the index, which may then be suspended.
   void accessEvenIfSuspended();
   bool isAttached() const { return entry_ != nullptr; }
+  // Lets go of the semaphores, and with them of whatever is still held or counted. Raises 1060.
+  void detach();
 
   const KOVLocation& get_dataPath() const { return masterEntry_.get_dataPath(); }
   const KOVLocation& get_workPath() const { return masterEntry_.get_workPath(); }
@@ -53,7 +56,7 @@ class KOVAtElementHandler final : public KOVLockable {
 
   // All that follows needs an attached handler.
 
-  KOVAtElementSemHandler& get_semHandler() { return semaphores_; }
+  KOVAtElementSemHandler& get_semHandler() { return *semaphores_; }
   KOVShAtEntry& get_entry() { return *entry_; }
 
   // The last commit, whole, with or without the lock. It is the handler's own copy, which the next
@@ -75,6 +78,7 @@ class KOVAtElementHandler final : public KOVLockable {
  private:
   void attach();
   KOVShAtEntry& findSlot();
+  void openSemaphores();
   void load(KOVShAtEntry& slot);
   bool copyCommitted();
 
@@ -85,8 +89,8 @@ class KOVAtElementHandler final : public KOVLockable {
   KOVIndexID id_;
 
   KOVShAtEntry* entry_ = nullptr;
-  KOVAtOSSemElement semaphoreHandles_;
-  KOVAtElementSemHandler semaphores_{semaphoreHandles_};
+  std::unique_ptr<KOVAtOSSemElement> semaphoreSet_;
+  std::optional<KOVAtElementSemHandler> semaphores_;
   int holds_ = 0;
 
   KOVAtIndexInfo committed_;

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "code/headers/admin/master_header.h"
+#include "code/headers/admin/semaphore_set_pool.h"
 #include "code/headers/runtime/base_semaphores.h"
 #include "code/headers/runtime/lock_guard.h"
 #include "code/template/kovefixd.h"
@@ -90,6 +91,7 @@ class KOVMtBase final : public KOVLockable {
   const KOVLocation& get_instancePath() const;
   // The key of the semaphore set of the index in master-cache slot `number`.
   KOVSharedKey adminSetKey(std::uint32_t number) const;
+  SemaphoreSetPool& get_idleAdminSets() { return idleAdminSets_; }
 
  private:
   void createSegment();
@@ -101,6 +103,7 @@ class KOVMtBase final : public KOVLockable {
   KOVShMtBaseEntry* record_ = nullptr;
   KOVBaseOSSemElement mailbox_;
   KOVBaseSemHandler semaphores_;
+  SemaphoreSetPool idleAdminSets_;
   int holds_ = 0;  // guarded by the mutex itself
   bool masterAccessed_ = false;
   bool mailboxOpened_ = false;

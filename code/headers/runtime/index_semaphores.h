@@ -40,6 +40,7 @@ class KOVInUseCounter {
 
   int increment() { return uses_.increment(); }
   int decrement();  // -1 when nothing is counted
+  bool countsReaders() const { return uses_.countsThroughThisHandle(); }
   // 0 as soon as nobody reads; 258 after `polls` + 1 times three seconds.
   int waitUntilZero(std::uint32_t polls) const;
 
@@ -50,6 +51,8 @@ class KOVInUseCounter {
 // One process's handles on the set. It has no place in shared memory.
 struct KOVAtOSSemElement {
   void init();  // none is open afterwards
+  // No mutex is held and no reader counted through these handles.
+  bool isIdle() const;
 
   KOVOSEventSem event;
   std::array<KOVOSMutexSem, 9> mutexes;     // 'A' to 'I'
