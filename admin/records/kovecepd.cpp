@@ -243,10 +243,12 @@ void KOVIndexCatalogEntryProxy::lockMessages() {
 }
 
 void KOVIndexCatalogEntryProxy::unlockMessages() {
+  if (!handler_->isAttached()) raise(Error::MessagesMutex, os::kNotOpen);
   handler_->get_semHandler().unlock(KOV_AT_MUTEX_MESSAGES);
 }
 
 void KOVIndexCatalogEntryProxy::set_docErrorCount(std::uint32_t count) {
+  if (!handler_->isAttached()) handler_->access();
   KOVLockGuard element(*handler_, kPropagate);
   handler_->begin();
   handler_->get_workingInfo().set_docErrorCount(count);
