@@ -21,6 +21,8 @@ class SemaphoreHandle {
   SemaphoreHandle& operator=(const SemaphoreHandle&) = delete;
 
   bool isOpen() const { return group_ != nullptr; }
+  // Within a process, equal for handles on one object; 0 when not open.
+  std::uintptr_t id() const { return group_ ? std::uintptr_t(group_) << 16 | object_ : 0; }
 
  protected:
   enum class Kind { Mutex, Event, UseCount };

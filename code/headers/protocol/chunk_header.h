@@ -1,0 +1,64 @@
+// The header in front of every chunk on a connection: five 32-bit words, little-endian.
+//
+//   segment flag   1 when further segments of this request or reply follow
+//   chunk flag     1 when further chunks of this segment follow
+//   format word    2
+//   length         of the data behind the header, at most 0x7FFF
+//   value          in the last segment of a reply, the return code
+#pragma once
+
+#include <algorithm>
+#include <array>
+
+#include "platform/os/bytes.h"
+
+namespace orn {
+
+// The socket of an instance's server, in the instance's directory.
+inline constexpr char kSocketName[] = "orn.sock";
+
+struct ChunkHeader {
+  static constexpr std::uint32_t kMaxLength = 0x7FFF;
+  using Encoded = std::array<std::uint8_t, 20>;
+
+  static ChunkHeader decode(const Encoded& bytes) {
+    ByteReader in(bytes);
+    return {in.le<std::uint32_t>() != 0, in.le<std::uint32_t>() != 0, in.le<std::int32_t>(),
+            in.le<std::uint32_t>(), in.le<std::int32_t>()};
+  }
+
+  Encoded encode() const {
+    Encoded bytes;
+    ByteWriter out(bytes);
+    out.le<std::uint32_t>(moreSegments);
+    out.le<std::uint32_t>(moreChunks);
+    out.le<std::int32_t>(formatWord);
+    out.le<std::uint32_t>(length);
+    out.le<std::int32_t>(value);
+    return bytes;
+  }
+
+  bool moreSegments = false;
+  bool moreChunks = false;
+  std::int32_t formatWord = 2;
+  std::uint32_t length = 0;
+  std::int32_t value = 0;
+};
+
+// Cuts a segment into chunks. `send` takes a run of bytes and answers 0 or a code, which ends the
+// sending and is returned.
+template <typename Send>
+std::int32_t sendInChunks(ByteView segment, bool more, std::uint16_t value, Send send) {
+  ChunkHeader header{.moreSegments = more, .value = value};
+  do {
+    header.length = std::min<std::size_t>(segment.size(), ChunkHeader::kMaxLength);
+    header.moreChunks = header.length < segment.size();
+    if (const std::int32_t code = send(header.encode())) return code;
+    if (segment.empty()) break;
+    if (const std::int32_t code = send(segment.first(header.length))) return code;
+    segment = segment.subspan(header.length);
+  } while (header.moreChunks);
+  return 0;
+}
+
+}  // namespace orn

@@ -1,0 +1,134 @@
+// Unix stream sockets.
+#include "platform/os/socket.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/os/file_name.h"
+
+namespace orn::os {
+namespace {
+
+using namespace std::chrono;
+
+constexpr std::size_t kReadAhead = 4096;
+constexpr std::size_t kMostCollected = 32 * 1024;
+
+// An address holds about a hundred bytes, so it names the directory by a descriptor.
+int attachAt(const std::string& path, const Descriptor& socket,
+             int (*attach)(int, const sockaddr*, socklen_t)) {
+  const OsClFilename name(path);
+  const Descriptor directory(open((std::string(name.path()) + ".").c_str(), O_PATH | O_CLOEXEC));
+  if (!directory.isOpen()) return errno;
+  const std::string shortPath =
+      "/proc/self/fd/" + std::to_string(directory.get()) + "/" + std::string(name.fileName());
+  sockaddr_un address{.sun_family = AF_UNIX};
+  if (shortPath.size() >= sizeof address.sun_path) return ENAMETOOLONG;
+  shortPath.copy(address.sun_path, shortPath.size());
+  const auto* generic = reinterpret_cast<const sockaddr*>(&address);
+  return TEMP_FAILURE_RETRY(attach(socket.get(), generic, sizeof address)) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+int Socket::connect(const std::string& path) {
+  *this = Socket(Descriptor(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)), stallLimit_);
+  return socket_.isOpen() ? attachAt(path, socket_, ::connect) : errno;
+}
+
+int Socket::peerProcessId() const {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  getsockopt(socket_.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size);
+  return peer.pid;
+}
+
+int Socket::send(ByteView bytes) {
+  appendBytes(output_, bytes);
+  return output_.size() < kMostCollected ? 0 : flush();
+}
+
+int Socket::flush() {
+  int error = 0;
+  for (ByteView rest = output_; !rest.empty() && error == 0;) {
+    const ssize_t count = ::send(socket_.get(), rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (count >= 0) {
+      rest = rest.subspan(count);
+    } else {
+      error = errno == EAGAIN ? await(POLLOUT) : errno;
+    }
+  }
+  output_.clear();
+  return error;
+}
+
+int Socket::receive(ByteSpan into) {
+  while (!into.empty()) {
+    std::size_t count = 0;
+    if (hasReadAhead()) {
+      count = std::min(into.size(), inputEnd_ - inputStart_);
+      storeBytes(into, 0, ByteView(input_).subspan(inputStart_, count));
+      inputStart_ += count;
+    } else if (into.size() >= kReadAhead) {
+      if (const int error = readInto(into, count)) return error;
+    } else {
+      input_.resize(kReadAhead);
+      inputStart_ = inputEnd_ = 0;
+      if (const int error = readInto(input_, inputEnd_)) return error;
+    }
+    into = into.subspan(count);
+  }
+  return 0;
+}
+
+int Socket::readInto(ByteSpan into, std::size_t& count) {
+  if (const int error = flush()) return error;
+  const int flags = stallLimit_ == kPatient ? 0 : MSG_DONTWAIT;
+  for (;;) {
+    const ssize_t got = TEMP_FAILURE_RETRY(recv(socket_.get(), into.data(), into.size(), flags));
+    count = std::max<ssize_t>(got, 0);
+    if (got >= 0) return got > 0 ? 0 : ECONNRESET;
+    if (const int error = errno == EAGAIN ? await(POLLIN) : errno) return error;
+  }
+}
+
+int Socket::await(short events) {
+  const Deadline deadline(stallLimit_);
+  pollfd ready{socket_.get(), events, 0};
+  while (poll(&ready, 1, ceil<milliseconds>(deadline.remaining(1min)).count()) <= 0) {
+    if (deadline.expired()) return ETIMEDOUT;
+  }
+  return 0;
+}
+
+int Listener::listen(const std::string& path) {
+  close();
+  Descriptor made(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  // The file takes the socket's mode, so it is never open to others, not even for a moment.
+  if (!made.isOpen() || fchmod(made.get(), 0600) != 0) return errno;
+  unlink(path.c_str());
+  if (const int error = attachAt(path, made, ::bind)) return error;
+  socket_ = std::move(made);
+  path_ = path;
+  return ::listen(socket_.get(), SOMAXCONN) == 0 ? 0 : errno;
+}
+
+int Listener::accept(Descriptor& connection) {
+  const int accepted = accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+  if (accepted < 0) return errno;
+  connection = Descriptor(accepted);
+  return 0;
+}
+
+void Listener::close() {
+  if (socket_.isOpen()) unlink(path_.c_str());
+  socket_ = {};
+}
+
+}  // namespace orn::os

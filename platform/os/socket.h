@@ -1,0 +1,65 @@
+// Unix stream sockets, at paths of any length. A function that returns `int` answers 0 or an errno
+// value.
+#pragma once
+
+#include <string>
+
+#include "platform/os/bytes.h"
+#include "platform/os/clock.h"
+#include "platform/os/descriptor.h"
+
+namespace orn::os {
+
+// One end of a connection. What is sent is collected until `flush` or the next wait for input, and
+// input is read ahead, so a small request and its reply take one system call each.
+//
+// A wait in which nothing moves for the stall limit is ETIMEDOUT; a connection that the other end
+// has closed is ECONNRESET or EPIPE.
+class Socket {
+ public:
+  static constexpr Milliseconds kPatient{-1};
+
+  explicit Socket(Descriptor socket = {}, Milliseconds stallLimit = kPatient)
+      : socket_(std::move(socket)), stallLimit_(stallLimit) {}
+
+  [[nodiscard]] int connect(const std::string& path);
+  int descriptor() const { return socket_.get(); }
+  int peerProcessId() const;  // 0 when unknown
+
+  [[nodiscard]] int send(ByteView bytes);
+  [[nodiscard]] int flush();
+  [[nodiscard]] int receive(ByteSpan into);  // fills all of it
+  bool hasReadAhead() const { return inputStart_ < inputEnd_; }
+
+ private:
+  int readInto(ByteSpan into, std::size_t& count);
+  int await(short events);
+
+  Descriptor socket_;
+  Milliseconds stallLimit_;
+  Bytes output_;
+  Bytes input_;
+  std::size_t inputStart_ = 0;
+  std::size_t inputEnd_ = 0;
+};
+
+// A socket that only its owner can connect to. Its file goes with it.
+class Listener {
+ public:
+  Listener() = default;
+  Listener(const Listener&) = delete;
+  ~Listener() { close(); }
+
+  // Replaces whatever is at the path.
+  [[nodiscard]] int listen(const std::string& path);
+  int descriptor() const { return socket_.get(); }
+  // Does not wait: EAGAIN when nobody is there.
+  [[nodiscard]] int accept(Descriptor& connection);
+  void close();
+
+ private:
+  Descriptor socket_;
+  std::string path_;
+};
+
+}  // namespace orn::os

@@ -1,0 +1,91 @@
+// One request, from its first segment to the last one of its reply.
+#include "programs/server/task.h"
+
+#include "code/headers/protocol/chunked_transfer.h"
+#include "code/headers/protocol/dispatcher.h"
+#include "code/headers/protocol/stream_buffer.h"
+#include "platform/os/process.h"
+#include "programs/log.h"
+
+namespace orn {
+namespace {
+
+// Whatever the command had written and not yet sent gives way to the inserts.
+std::uint16_t writeFailure(KOVDsBuffer& out, const KOVException& error) {
+  out.init();
+  out.denySwapping();
+  for (const std::string_view insert : error.inserts()) {
+    out.putChars(Item::ErrorInsert, insert.substr(0, KOVDsItemHdr::kMaxBody));
+  }
+  return error.getServerRC();
+}
+
+}  // namespace
+
+void Task::run(Connections& connections) {
+  KOVShClientEntry& slot = block_.slot();
+  slot.set_taskID(osCurrentThreadId());
+  while (os::Socket* connection = connections.next()) {
+    slot.set_handle(connection->descriptor());
+    slot.set_status(KOVCommStatus::Serving);
+    const bool inStep = serve(*connection);
+    slot.set_handle(0);
+    slot.set_status(KOVCommStatus::Idle);
+    inStep ? connections.keep(*connection) : connections.drop(*connection);
+  }
+  slot.init();
+}
+
+// False when the connection is of no further use.
+bool Task::serve(os::Socket& connection) noexcept {
+  connection_ = &connection;
+  connectionFailed_ = false;
+  try {
+    const bool inStep = serveRequest();
+    return !connectionFailed_ && codeFor(connection.flush()) == 0 && inStep;
+  } catch (...) {
+    if (!connectionFailed_) logLine("ornserver", currentError().what());
+    return false;
+  }
+}
+
+bool Task::serveRequest() {
+  KOVDsBuffer out(&block_);
+  ReceivedSegment first;
+  if (const std::int32_t code = CsRecvData(&block_, first)) {
+    if (!connectionFailed_) out.send(false, code);
+    return false;
+  }
+  KOVDsBuffer in(&block_, first.data, first.more);
+  const std::uint16_t returnCode = execute(in, out);
+  const bool inStep = in.discardRest();
+  out.send(false, returnCode);
+  return inStep;
+}
+
+std::uint16_t Task::execute(KOVDsBuffer& in, KOVDsBuffer& out) {
+  try {
+    return KOVRequestControl(in, out, environment_, &block_);
+  } catch (...) {
+    const KOVException error = currentError();
+    if (error.code() == Error::Internal) logLine("ornserver", error.what());
+    return writeFailure(out, error);
+  }
+}
+
+std::int32_t Task::send(std::int32_t&, std::int32_t, ByteView bytes) {
+  return codeFor(connectionFailed_ ? EPIPE : connection_->send(bytes));
+}
+
+std::int32_t Task::receive(std::int32_t&, std::int32_t, ByteSpan bytes) {
+  return codeFor(connectionFailed_ ? EPIPE : connection_->receive(bytes));
+}
+
+std::int32_t Task::codeFor(int error) {
+  if (error == 0) return 0;
+  connectionFailed_ = true;
+  if (error == ETIMEDOUT) logLine("ornserver", "dropped a client that had stalled");
+  return static_cast<std::int32_t>(error == ETIMEDOUT ? Error::PeerStalled : Error::ConnectionLost);
+}
+
+}  // namespace orn

@@ -1,0 +1,77 @@
+// The commands that read and set the document input table, and the indexing rules in it.
+#include "code/headers/admin/document_input_table.h"
+#include "platform/documents/document_model.h"
+#include "protocol/commands/index_command.h"
+
+namespace orn {
+namespace {
+
+bool needsModel(std::uint16_t format) { return format == 16 || format == 17; }
+
+bool excludesModel(std::uint16_t format) {
+  return format == 2 || format == 11 || format == 14 || (format >= 0x1001 && format <= 0x1008) ||
+         format == 0x1042;
+}
+
+void readRulesBracket(KOVBuffer& in, ItemType type) {
+  if (!in.peek().is(Item::IndexingRules, type)) raise(Error::BadRequest);
+  in.skip(KOVDsItemHdr::kSize);
+}
+
+void checkRules(const KOVSrchIndex& index, const KOVDefaultDitEntry& rule,
+                const KOVDocumentModelDitEntry& model) {
+  const bool namesModel = !model.get_name().empty();
+  if (!index.testIndexFlag(kDocumentModelBit)) {
+    if (needsModel(rule.get_format()) || namesModel) raise(Error::ModelNotForIndex);
+    return;
+  }
+  if (excludesModel(rule.get_format())) raise(Error::FormatNotForModel);
+  if (!namesModel) return;
+  const std::string name = toUtf8(model.get_name(), model.get_ccsid());
+  KOVDocumentModel* current = index.get_documentModel();
+  if (!current || !current->setDocumentModel(name.c_str())) raise(Error::UnknownDocumentModel);
+}
+
+}  // namespace
+
+void KOVCmdGetDocumentInputTable::run(const Request& request) {
+  const auto index = openIndex(request);
+  const NoFlushRegion reply(request.out);
+  KOVDocumentInputTable(index->getDataDirectory()).write(request.out);
+}
+
+void KOVCmdSetDocumentInputTable::run(const Request& request) {
+  const auto index = openIndex(request);
+  KOVDocumentInputTable(index->getDataDirectory()).set(request.in);
+}
+
+void KOVCmdGetIndexingRules::run(const Request& request) {
+  const auto index = openIndex(request);
+  KOVDocumentInputTable table(index->getDataDirectory());
+  KOVDefaultDitEntry rule;
+  KOVDocumentModelDitEntry model;
+  table.getIndexingRules(rule);
+  table.getIndexingRules(model);
+
+  request.out.startGroup(Item::IndexingRules);
+  rule.write(request.out);
+  model.write(request.out);
+  request.out.endGroup(Item::IndexingRules);
+}
+
+void KOVCmdSetIndexingRules::run(const Request& request) {
+  const auto index = openIndex(request);
+  KOVDefaultDitEntry rule;
+  KOVDocumentModelDitEntry model;
+  readRulesBracket(request.in, ItemType::GroupStart);
+  rule.read(request.in);
+  model.read(request.in);
+  checkRules(*index, rule, model);
+  readRulesBracket(request.in, ItemType::GroupEnd);
+
+  KOVDocumentInputTable table(index->getDataDirectory());
+  table.setIndexingRules(rule);
+  table.setIndexingRules(model);
+}
+
+}  // namespace orn
