@@ -57,7 +57,8 @@ int Socket::send(ByteView bytes) {
 int Socket::flush() {
   int error = 0;
   for (ByteView rest = output_; !rest.empty() && error == 0;) {
-    const ssize_t count = ::send(socket_.get(), rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t count =
+        ::send(socket_.get(), rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (count >= 0) {
       rest = rest.subspan(count);
     } else {

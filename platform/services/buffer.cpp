@@ -117,11 +117,7 @@ void KOVBuffer::get(std::uint32_t& value) { getNumber(*this, value); }
 void KOVBuffer::get(KOVDsItemHdr& header) {
   std::array<char, KOVDsItemHdr::kSize> bytes;
   Get(bytes.data(), bytes.size());
-  ByteReader in(asWritableBytes(bytes));
-  header.length = in.be<std::uint16_t>();
-  header.codePoint = static_cast<Item>(in.be<std::uint16_t>());
-  header.type = static_cast<ItemType>(in.byte());
-  if (header.length < KOVDsItemHdr::kSize) raise(Error::BadRequest);
+  header = KOVDsItemHdr::decode(asWritableBytes(bytes));
 }
 
 void KOVBuffer::peek(KOVDsItemHdr& header) {
@@ -140,6 +136,14 @@ KOVNormalBuffer::KOVNormalBuffer(std::size_t expectedSize) { storage_->at(0, exp
 KOVNormalBuffer::KOVNormalBuffer(ByteView content) {
   put(asText(content));
   rewind();
+}
+
+KOVDsItemHdr KOVDsItemHdr::decode(ByteView bytes) {
+  ByteReader in(bytes);
+  const KOVDsItemHdr header{in.be<std::uint16_t>(), static_cast<Item>(in.be<std::uint16_t>()),
+                            static_cast<ItemType>(in.byte())};
+  if (header.length < kSize) raise(Error::BadRequest);
+  return header;
 }
 
 KOVDsCharItem::KOVDsCharItem(Item item, ItemType itemType, std::string_view body, bool borrow)

@@ -91,6 +91,13 @@ class KOVBuffer {
   void putULong(Item item, std::uint32_t value) {
     put(KOVDsULongItem(item, ItemType::Data, value));
   }
+  // A title or a description behind its CCSID; nothing for an empty one.
+  template <typename Text>
+  void putCodedText(Item item, const Text& text) {
+    if (text.empty()) return;
+    putUShort(Item::Ccsid, text.get_CCSID());
+    putChars(item, text.view());
+  }
   void putFlag(Item item) { put(KOVDsItemHdr{KOVDsItemHdr::kSize, item, ItemType::Data}); }
   void startGroup(Item item) { put(KOVDsItemHdr{KOVDsItemHdr::kSize, item, ItemType::GroupStart}); }
   void endGroup(Item item) { put(KOVDsItemHdr{KOVDsItemHdr::kSize, item, ItemType::GroupEnd}); }

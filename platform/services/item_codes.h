@@ -7,6 +7,7 @@ namespace orn {
 
 // Any 16-bit value may arrive in a request.
 enum class Item : std::uint16_t {
+  Parameter = 0x0000,  // for the items that are known by their place, and not by their code point
   IndexGroup = 0x0032,
   IndexName = 0x003C,
   IndexTitle = 0x003D,

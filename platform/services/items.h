@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/os/bytes.h"
 #include "platform/services/item_codes.h"
 
 namespace orn {
@@ -24,6 +25,9 @@ struct KOVDsItemHdr {
   std::uint16_t length = kSize;
   Item codePoint{};
   ItemType type = ItemType::Data;
+
+  // From its five bytes; a length below 5 is 116.
+  static KOVDsItemHdr decode(ByteView bytes);
 
   std::size_t bodyLength() const { return length - kSize; }
   bool is(Item item, ItemType itemType) const { return codePoint == item && type == itemType; }

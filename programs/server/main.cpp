@@ -87,7 +87,8 @@ bool parseTasks(std::string_view text, std::uint32_t& tasks) {
 
 int main(int argc, char** argv) {
   std::uint32_t tasks = orn::kDefaultTasks;
-  if (argc < 2 || argc > 3 || argv[1][0] == '-' || (argc == 3 && !orn::parseTasks(argv[2], tasks))) {
+  if (argc < 2 || argc > 3 || argv[1][0] == '-' ||
+      (argc == 3 && !orn::parseTasks(argv[2], tasks))) {
     std::fputs("usage: ornserver INSTANCE [TASKS]   (`orn start` runs it for you)\n", stderr);
     return 2;
   }

@@ -12,7 +12,8 @@ class KOVQZEnvironment;
 class Task final : private Transport {
  public:
   Task(KOVQZEnvironment& environment, KOVShGlobalEntryList& slots, std::uint32_t slot)
-      : environment_(environment), block_{KOVShGlobalEntryList::Cursor(slots, slot), slots, *this} {}
+      : environment_(environment),
+        block_{KOVShGlobalEntryList::Cursor(slots, slot), slots, *this} {}
 
   // Serves one request after the other, of whichever client is next, until the server stops.
   void run(Connections& connections);

@@ -21,7 +21,9 @@ std::unique_ptr<KOVIndexInterface> IndexCommand::openIndex(const Request& reques
 
 void skipCommandDataHeader(KOVBuffer& in) { in.skip(KOVDsItemHdr::kSize); }
 
-bool atEndOfCommandData(KOVBuffer& in) { return in.peek().is(Item::CommandData, ItemType::GroupEnd); }
+bool atEndOfCommandData(KOVBuffer& in) {
+  return in.peek().is(Item::CommandData, ItemType::GroupEnd);
+}
 
 KOVEnumFctCode readFunctionCode(KOVBuffer& in) {
   const std::uint16_t code = KOVDsUShortItem(in).value;

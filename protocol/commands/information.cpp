@@ -60,13 +60,6 @@ void putType(KOVBuffer& out, KOVIndexType type, Ccsid ngramCcsid) {
   }
 }
 
-template <typename Text>
-void putTextIfAny(KOVBuffer& out, Item item, const Text& text) {
-  if (text.empty()) return;
-  out.putUShort(Item::Ccsid, text.get_CCSID());
-  out.putChars(item, text.view());
-}
-
 // A last line that no line feed ends is not sent; a long one goes in several items.
 void putModelLines(KOVBuffer& out, const OsClFilename& file) {
   KOVFstream stream(file.text());
@@ -157,8 +150,8 @@ void KOVCmdGetIndexInfo::run(const Request& request) {
   out.putChars(Item::DataPath, index.get_dataPath().view());
   out.putChars(Item::WorkPath, index.get_workPath().view());
   if (!library.get_id().empty()) out.putChars(Item::LibraryId, library.get_id().view());
-  putTextIfAny(out, Item::IndexTitle, index.get_title());
-  putTextIfAny(out, Item::IndexDescription, index.get_description());
+  out.putCodedText(Item::IndexTitle, index.get_title());
+  out.putCodedText(Item::IndexDescription, index.get_description());
 }
 
 void KOVCmdGetIndexModelFile::run(const Request& request) {

@@ -15,7 +15,9 @@ class CommandName {
   consteval explicit CommandName(std::string_view capitals) : length_(capitals.size()) {
     for (std::size_t i = 0; i < length_; ++i) {
       const char c = capitals[i];
-      bytes_.at(i) = static_cast<char>(c <= 'I' ? 0xC1 + (c - 'A') : c <= 'R' ? 0xD1 + (c - 'J') : 0xE2 + (c - 'S'));
+      bytes_.at(i) = static_cast<char>(c <= 'I'   ? 0xC1 + (c - 'A')
+                                       : c <= 'R' ? 0xD1 + (c - 'J')
+                                                  : 0xE2 + (c - 'S'));
     }
   }
 
@@ -71,13 +73,8 @@ struct TypeSpelling {
 };
 
 inline constexpr TypeSpelling kTypeSpellings[] = {
-    {kLinguisticIndex, 1},
-    {kDualIndex, 3, 2},
-    {kPreciseIndex, 3},
-    {kFeatureIndex, 1, 1},
-    {kNgramIndex, 5},
-    {kCaseNgramIndex, 5, 3},
-    {kInflectionIndex, 3, 4},
+    {kLinguisticIndex, 1}, {kDualIndex, 3, 2},      {kPreciseIndex, 3},       {kFeatureIndex, 1, 1},
+    {kNgramIndex, 5},      {kCaseNgramIndex, 5, 3}, {kInflectionIndex, 3, 4},
 };
 
 }  // namespace orn
