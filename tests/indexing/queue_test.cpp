@@ -5,6 +5,7 @@
 #include <random>
 
 #include "indexing/queue/scheduled_requests.h"
+#include "tests/indexing/requests.h"
 #include "tests/support/basics.h"
 #include "tests/support/file_faults.h"
 
@@ -14,16 +15,6 @@ namespace {
 using namespace std::string_literals;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using Requests = std::vector<std::string>;  // "+id" adds or replaces, "-id" deletes
-
-KOVDIDSequence listOf(const Requests& requests) {
-  KOVDIDSequence list;
-  for (const std::string& request : requests) {
-    list.add(KOVDocumentID(request.substr(1)),
-             request[0] == '-' ? DocumentAction::Delete : DocumentAction::AddOrReplace);
-  }
-  return list;
-}
 
 KOVTime16 minutesFromNow(std::int64_t minutes) {
   return KOVTime16(KOVTime(KOVTime::now().microseconds() + minutes * 60'000'000));

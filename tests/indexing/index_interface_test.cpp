@@ -1,0 +1,245 @@
+// The index handle, and what the index object does besides updating.
+#include "code/headers/admin/document_input_table.h"
+#include "code/headers/admin/queue_controller.h"
+#include "platform/documents/document_model.h"
+#include "tests/indexing/pipeline_fixture.h"
+#include "tests/support/file_faults.h"
+
+namespace orn::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using enum DocumentStatus;
+using Status = ReportedStatus;
+
+class IndexObject : public PipelineFixture {
+ protected:
+  std::int32_t whyUnavailable() const {
+    std::int32_t reason = 0;
+    const bool available = index()->isAvailable(reason);
+    EXPECT_EQ(available, reason == 0);
+    return reason;
+  }
+  void clear() const {
+    const auto clearing = index();
+    const ShortPauses shortPauses;
+    clearing->clear();
+  }
+  void suspend() const {
+    const ShortPauses shortPauses;
+    state()->suspend();
+  }
+};
+
+TEST_F(IndexObject, SaysWhyItCannotBeSearched) {
+  EXPECT_RAISES(KOVSrchIndex(instance.environment(), KOVIndexID("OTHER"), KOV_FOREGROUND), 1017);
+  EXPECT_EQ(whyUnavailable(), 1036);
+  add({"a"});
+  update();
+  EXPECT_EQ(whyUnavailable(), 0);
+  change(KOVFCT_SEARCH, &KOVFunctionStatus::disable);
+  EXPECT_EQ(whyUnavailable(), 1030);
+  suspend();
+  EXPECT_EQ(whyUnavailable(), 113);
+  EXPECT_RAISES(index()->getIndexType(), 1040);
+}
+
+TEST_F(IndexObject, LoadsTheModelThatItsRulesName) {
+  EXPECT_EQ(index()->get_documentModel(), nullptr);
+  KOVIndexInfo withModel = instance.infoFor("MODEL");
+  withModel.set_indexFlags(kDocumentModelFlag);
+  KOVIndexInterface::createPhysical(instance.environment(), withModel, library.info());
+  const auto modelName = [&] {
+    return KOVSrchIndex(instance.environment(), withModel.get_indexID(), KOV_FOREGROUND)
+        .get_documentModel()
+        ->name();
+  };
+  EXPECT_EQ(modelName(), "");
+  KOVDocumentInputTable(withModel.get_dataPath())
+      .setIndexingRules(KOVDocumentModelDitEntry(fromUtf8("article", 37), 37));
+  EXPECT_EQ(modelName(), "article");
+
+  // A constructor that fails gives its place in the pid table back.
+  writeFile(withModel.get_dataPath() + "orndocin.dat", "damaged");
+  for (int i = 0; i < 100; ++i) EXPECT_RAISES(modelName(), 1002);
+}
+
+TEST_F(IndexObject, IsCreatedAndDeletedThroughItsModule) {
+  EXPECT_RAISES(KOVIndexInterface::createPhysical(instance.environment(), instance.infoFor("BAD", 8), {}), 1106);
+  add({"a"});
+  const ShortPauses shortPauses;
+  KOVIndexInterface::deletePhysical(instance.environment(), id);
+  EXPECT_THAT(instance.fileServiceCalls(), ElementsAre("create", "delete"));
+  EXPECT_THAT(instance.indexNames(), IsEmpty());
+}
+
+TEST_F(IndexObject, AnInputTableThatIsMissingOrCutShortFailsTheLibrary) {
+  DIT_info_t table;
+  writeFile(dataFile("orndocin.dat"), hex("'ORNDOCIN' 0400 0004 02 'x' 'behind the body'"));
+  KOVLibrary::getDIT(info.get_dataPath(), table);
+  EXPECT_EQ(table.body, hex("0004 02 'x'"));
+
+  for (const char* content : {"'ORNDOCIN' 0400 0004 02", "'ORNDOCIX' 0000", "'ORNDOCIN' 00"}) {
+    writeFile(dataFile("orndocin.dat"), hex(content));
+    EXPECT_RAISES(KOVLibrary::getDIT(info.get_dataPath(), table), 1002) << content;
+  }
+  EXPECT_RAISES(KOVLibrary::getDIT(info.get_workPath(), table), 1000);
+}
+
+TEST_F(IndexObject, ProcessesThatScheduleAtOnceWriteWholeBatches) {
+  EXPECT_RAISES(schedule({}), 1086);
+  const auto scheduleMany = [&](const std::string& prefix) {
+    for (int i = 0; i < 20; ++i) add({prefix + std::to_string(i), prefix + "x" + std::to_string(i)});
+  };
+  ChildProcess other([&](Peer&) { scheduleMany("a"); });
+  scheduleMany("b");
+  ASSERT_EQ(other.wait(), 0);
+
+  EXPECT_EQ(state()->get_qsize(), 80);
+  update();
+  EXPECT_EQ(documents().size(), 80);
+}
+
+TEST_F(IndexObject, ASchedulerThatIsKilledLeavesAllOfItsBatchOrNothing) {
+  bool killed = true;
+  std::size_t before = 0;
+  for (int step = 0; killed; ++step) {
+    const std::string name = std::to_string(step);
+    killed = killedAtFileOperation(step, [&] { add({name + "a", name + "b"}); });
+    add({name + "c"});
+    const std::int32_t queued = state()->get_qsize();
+    EXPECT_TRUE(queued == 3 || (killed && queued == 1)) << step;
+    update();
+    EXPECT_EQ(documents().size(), before += queued) << step;
+  }
+}
+
+TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {
+  index()->clearScheduledDocuments();
+  add({"a", "b"});
+  schedule({"-a"});
+  library.refuseStatuses(true);
+  EXPECT_RAISES(index()->clearScheduledDocuments(), 504);
+  EXPECT_EQ(state()->get_qsize(), 3);
+
+  library.refuseStatuses(false);
+  index()->clearScheduledDocuments();
+  const Status b{"b", AddWithdrawn};
+  const Status a{"a", DeleteWithdrawn};
+  EXPECT_THAT(library.takeStatuses(), ElementsAre(b, a, b, a));
+  EXPECT_EQ(state()->get_qsize(), 0);
+  EXPECT_EQ(readFile(dataFile("orniq.dat")), hex("00000000"));
+}
+
+TEST_F(IndexObject, ClearingTheQueueLeavesTheStatusesOfARunningUpdateAlone) {
+  add({"a"});
+  const auto updating = index();
+  updating->onStep = [&](const std::string& step) {
+    if (step == "index a") {
+      EXPECT_RAISES(index()->clearScheduledDocuments(), 1032);
+    }
+  };
+  updating->runUpdate();
+  EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"a", Indexed}));
+}
+
+TEST_F(IndexObject, ClearEmptiesItAndTellsTheLibrary) {
+  add({"a"});
+  update();
+  add({"b"});
+  schedule({"+missing"});
+  update();
+  library.takeStatuses();
+  instance.fileServiceCalls();
+
+  clear();
+  EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"a", LeftOut}, Status{"b", LeftOut}));
+  EXPECT_THAT(instance.fileServiceCalls(), ElementsAre("clear 1 1 1", "clear 2 2 2"));
+  EXPECT_THAT(idsWithMessages(), IsEmpty());
+  EXPECT_EQ(whyUnavailable(), 1036);
+}
+
+TEST_F(IndexObject, AClearThatFailsLeavesItSuspendedOnlyIfItWas) {
+  add({"a"});
+  update();
+  change(KOVFCT_CLEANUP, &KOVFunctionStatus::disable);
+  EXPECT_RAISES(clear(), 1030);
+  EXPECT_EQ(whyUnavailable(), 0);
+  change(KOVFCT_CLEANUP, &KOVFunctionStatus::enable);
+
+  library.refuseStatuses(true);
+  EXPECT_RAISES(clear(), 504);
+  EXPECT_EQ(state()->status(), IndexState::Active);
+  library.refuseStatuses(false);
+  clear();
+
+  suspend();
+  EXPECT_RAISES(clear(), 1040);
+  EXPECT_EQ(state()->status(), IndexState::Suspended);
+}
+
+TEST_F(IndexObject, CleanUpQueuesTheDeletionOfWhatIsGoneAndOfNothingElse) {
+  add({"gone", "here", "offline"});
+  update();
+  const auto cleaning = index();
+  cleaning->forcedCleanUp();
+  EXPECT_THAT(cleaning->steps, IsEmpty());
+
+  library.remove("gone");
+  library.answer("offline", NotNow);
+  {
+    const FileFaults full(os::FileOperation::Write, "orniq.dat");
+    EXPECT_RAISES(cleaning->forcedCleanUp(), 1003);
+  }
+  EXPECT_EQ(errorIn(KOVFCT_CLEANUP), 1003);
+  resetErrors();
+  cleaning->forcedCleanUp();
+  EXPECT_THAT(cleaning->steps, ElementsAre("cleanUpScheduled"));
+  update();
+  EXPECT_THAT(documents(), ElementsAre("here", "offline"));
+}
+
+TEST_F(IndexObject, AReorganisationNeedsAnUpdateGenerationAndSwitchesOnlyWhenItSucceeds) {
+  const auto generations = [&] {
+    std::pair<KOVActiveDB, KOVActiveDB> active;
+    state()->get_currentDB(active.first, active.second);
+    return active;
+  };
+  const auto reorganising = index();
+  add({"a"});
+  update();
+  reorganising->forcedReorg();
+  EXPECT_THAT(reorganising->steps, IsEmpty());
+
+  add({"b"});
+  update();
+  reorganising->bareEngine().onExit = [](std::string_view, Pavseqrb&) { throw std::bad_alloc(); };
+  EXPECT_RAISES(reorganising->forcedReorg(), Error::OutOfStorage);
+  EXPECT_THAT(reorganising->steps, ElementsAre("startReorg", "endReorg"));
+  EXPECT_EQ(errorIn(KOVFCT_REORG), static_cast<int>(Error::OutOfStorage));
+  EXPECT_EQ(generations(), std::pair(kGeneration1, kGeneration1));
+
+  resetErrors();
+  index()->forcedReorg();
+  EXPECT_EQ(generations(), std::pair(kGeneration2, kNoGeneration));
+  EXPECT_THAT(documents(), ElementsAre("a", "b"));
+}
+
+TEST_F(IndexObject, MessagesCanBeDeletedOneByOneOrAll) {
+  schedule({"+a", "+b"});
+  update();
+  KOVDETDocEntryList messages;
+  index()->getIndexingMSGS(messages);
+  index()->setIndexingMSGS({messages.at(0)});
+  EXPECT_THAT(idsWithMessages(), ElementsAre("b"));
+
+  writeFile(dataFile("orndocer.dat"), "damaged");
+  EXPECT_RAISES(idsWithMessages(), 1002);
+  ChildProcess other([&](Peer&) { index()->delIndexingMSGS(); });  // the lock is free again
+  ASSERT_EQ(other.wait(), 0);
+  EXPECT_THAT(idsWithMessages(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace orn::test
