@@ -89,8 +89,8 @@ TEST_F(BackgroundProgramThatHangs, GivesBackItsPlaceOnASignal) {
   EXPECT_RAISES(start(&KOVIndexInterface::update), 1032);
 
   ASSERT_EQ(pidRows(), 1);
-  OsClProcess program;
-  for (const auto& row : instance.tables().pidTable.liveSlots()) program = PROCESS_OF(row);
+  const KOVShPidEntryList& rows = instance.tables().pidTable;
+  const OsClProcess program = rows.elementAt(*rows.liveSlots().begin()).get_process();
   program.signal(SIGTERM);
   ASSERT_TRUE(eventually([&] { return !program.isAlive(); }));
   EXPECT_EQ(pidRows(), 0);

@@ -7,6 +7,7 @@
 #include "code/headers/admin/environment.h"
 #include "code/headers/indexing/index_file_service.h"
 #include "platform/os/file.h"
+#include "tests/support/wordless_index.h"
 
 namespace orn::test {
 namespace {
@@ -56,9 +57,8 @@ std::unique_ptr<KOVLingServices> TestModule::makeLingServices(const KOVLocation&
   return std::make_unique<KOVLingServices>();
 }
 
-std::unique_ptr<KOVIndexInterface> TestModule::makeIndex(KOVQZEnvironment&, const KOVIndexID&,
-                                                         KOV_PROCESS_TYPE) const {
-  raise(Error::UnknownIndexType);
+std::unique_ptr<KOVIndexInterface> TestModule::makeIndex(KOVQZEnvironment& environment, const KOVIndexID& id, KOV_PROCESS_TYPE type) const {
+  return std::make_unique<WordlessIndex>(environment, id, type);
 }
 
 std::unique_ptr<KOVIntQueryBuilder> TestModule::makeQueryBuilder(KOVSearchScope&, KOVQueryType&,

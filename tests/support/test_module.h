@@ -1,4 +1,4 @@
-// An index module with just enough in it for the catalog and the controllers.
+// An index module with just enough in it for the catalog, the controllers and the pipeline.
 #pragma once
 
 #include <string>
@@ -11,8 +11,8 @@ namespace orn::test {
 // The one file that the module's file service makes, in the data directory.
 inline constexpr char kTestModuleFile[] = "orntest.dat";
 
-// Serves every index type with a file service that logs its calls. It has no index object and no
-// query builder (1106), and ignores core requests; a test that needs more derives from it.
+// Serves every index type with a file service that logs its calls. Its index object is a
+// WordlessIndex. It has no query builder (1106), and ignores core requests; a test that needs more derives from it.
 class TestModule : public WordIndexModule {
  public:
   virtual ~TestModule() = default;
