@@ -66,7 +66,9 @@ TEST_F(IndexObject, LoadsTheModelThatItsRulesName) {
 }
 
 TEST_F(IndexObject, IsCreatedAndDeletedThroughItsModule) {
-  EXPECT_RAISES(KOVIndexInterface::createPhysical(instance.environment(), instance.infoFor("BAD", 8), {}), 1106);
+  EXPECT_RAISES(
+      KOVIndexInterface::createPhysical(instance.environment(), instance.infoFor("BAD", 8), {}),
+      1106);
   add({"a"});
   const ShortPauses shortPauses;
   KOVIndexInterface::deletePhysical(instance.environment(), id);
@@ -90,7 +92,8 @@ TEST_F(IndexObject, AnInputTableThatIsMissingOrCutShortFailsTheLibrary) {
 TEST_F(IndexObject, ProcessesThatScheduleAtOnceWriteWholeBatches) {
   EXPECT_RAISES(schedule({}), 1086);
   const auto scheduleMany = [&](const std::string& prefix) {
-    for (int i = 0; i < 20; ++i) add({prefix + std::to_string(i), prefix + "x" + std::to_string(i)});
+    for (int i = 0; i < 20; ++i)
+      add({prefix + std::to_string(i), prefix + "x" + std::to_string(i)});
   };
   ChildProcess other([&](Peer&) { scheduleMany("a"); });
   scheduleMany("b");

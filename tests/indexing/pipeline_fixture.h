@@ -55,7 +55,8 @@ class PipelineFixture : public ::testing::Test {
     administration->set();
   }
   void resetErrors() const {
-    for (const KOVEnumFctCode function : {KOVFCT_QUEUE, KOVFCT_UPDATE, KOVFCT_REORG, KOVFCT_CLEANUP}) {
+    for (const KOVEnumFctCode function :
+         {KOVFCT_QUEUE, KOVFCT_UPDATE, KOVFCT_REORG, KOVFCT_CLEANUP}) {
       change(function, &KOVFunctionStatus::resetError);
     }
   }

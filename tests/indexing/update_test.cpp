@@ -16,29 +16,28 @@ using Status = ReportedStatus;
 
 class Update : public PipelineFixture {
  protected:
+  static std::string named(const char* prefix, int round) { return prefix + std::to_string(round); }
+
   // Leaves a queue that adds, replaces, deletes and has to retry.
   void scheduleRound(int round) {
-    const std::string name = "r" + std::to_string(round);
-    library.answer("late", NotNow);
-    library.put("late", "x");
-    schedule({"+late", "-r" + std::to_string(round - 1)});
-    add({"kept", name});
+    const std::string late = named("late", round);
+    const std::string fresh = named("new", round);
+    for (const std::string& name : {late, fresh, std::string("kept")}) library.put(name, "x");
+    library.answer(late, NotNow);
+    schedule(
+        {"+kept", "+" + late, "+" + fresh, named("-late", round - 1), named("-new", round - 1)});
   }
 
   // After the round's update was broken off, wherever: one more gives its whole effect.
   void expectRoundCompletes(int round) {
-    const std::string name = "r" + std::to_string(round);
-    library.answer("late", Available);
+    const std::string late = named("late", round);
+    const std::string fresh = named("new", round);
+    library.answer(late, Available);
     update();
-    EXPECT_THAT(documents(), ElementsAre("kept", "late", name));
-    EXPECT_THAT(library.takeStatuses(),
-                IsSupersetOf({Status{name, Indexed}, Status{"late", Indexed},
-                              Status{"r" + std::to_string(round - 1), LeftOut}}));
+    EXPECT_THAT(documents(), ElementsAre("kept", late, fresh));
+    EXPECT_THAT(library.takeStatuses(), IsSupersetOf({Status{fresh, Indexed}, Status{late, Indexed},
+                                                      Status{named("new", round - 1), LeftOut}}));
     EXPECT_EQ(state()->get_qsize(), 0);
-
-    schedule({"-late"});
-    update();
-    library.takeStatuses();
   }
 };
 

@@ -57,7 +57,9 @@ std::unique_ptr<KOVLingServices> TestModule::makeLingServices(const KOVLocation&
   return std::make_unique<KOVLingServices>();
 }
 
-std::unique_ptr<KOVIndexInterface> TestModule::makeIndex(KOVQZEnvironment& environment, const KOVIndexID& id, KOV_PROCESS_TYPE type) const {
+std::unique_ptr<KOVIndexInterface> TestModule::makeIndex(KOVQZEnvironment& environment,
+                                                         const KOVIndexID& id,
+                                                         KOV_PROCESS_TYPE type) const {
   return std::make_unique<WordlessIndex>(environment, id, type);
 }
 

@@ -12,7 +12,8 @@ namespace orn::test {
 inline constexpr char kTestModuleFile[] = "orntest.dat";
 
 // Serves every index type with a file service that logs its calls. Its index object is a
-// WordlessIndex. It has no query builder (1106), and ignores core requests; a test that needs more derives from it.
+// WordlessIndex. It has no query builder (1106), and ignores core requests; a test that needs more
+// derives from it.
 class TestModule : public WordIndexModule {
  public:
   virtual ~TestModule() = default;

@@ -1,4 +1,5 @@
-// The index object of the test module: it keeps track of documents, and indexes none of their words.
+// The index object of the test module: it keeps track of documents, and indexes none of their
+// words.
 #pragma once
 
 #include <functional>
@@ -35,7 +36,9 @@ class WordlessIndex final : public KOVIndexInterface {
   DocumentStatus indexDocument(KOVDocument& document, std::uint32_t& reason) override;
   bool updateLimitReached(std::uint32_t words, KOVActiveDB) override { return words >= wordLimit; }
   void endUpdateRun() override { pass("endUpdateRun"); }
-  void endUpdate(std::uint32_t documents) override { pass("endUpdate " + std::to_string(documents)); }
+  void endUpdate(std::uint32_t documents) override {
+    pass("endUpdate " + std::to_string(documents));
+  }
   void startReorg(KOVReorgCtr&) override { pass("startReorg"); }
   void endReorg() override { pass("endReorg"); }
   void cleanUpScheduled() override { pass("cleanUpScheduled"); }
