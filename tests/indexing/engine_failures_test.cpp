@@ -111,6 +111,39 @@ TEST_F(EngineFailures, EveryShortageOfStorageHasItsReason) {
   EXPECT_EQ(rig.stored().live, before);
 }
 
+TEST_F(EngineFailures, ARunThatCannotGetItsFirstBlocksGivesThemAllBack) {
+  StorageChain& storage = rig.engine.controlBlock().storage;
+  rig.initEngine();
+  const std::size_t idle = storage.bytesInUse();
+  rig.engine.signOnAndAccess({KOVAccessMode::kIndexing});
+  const std::size_t signedOn = storage.bytesInUse();
+
+  std::set<int> errors;
+  for (std::size_t spare = 0; spare < 200; spare += 20) {
+    storage.setLimit(signedOn + spare);
+    errors.insert({errorOfRun(false), errorOfRun(true)});
+    EXPECT_EQ(storage.bytesInUse(), idle);
+  }
+  EXPECT_THAT(errors, testing::IsSupersetOf(errorsFor({"BIS01", "RIS12"}, {624, 549})));
+  EXPECT_FALSE(errors.contains(0));
+}
+
+TEST_F(EngineFailures, AFullBatchOfRemovalsThatCannotBeLookedUpOrWrittenEndsTheRun) {
+  const auto removeOften = [&] {
+    rig.collect([&] {
+      for (int i = 0; i < 5000; ++i) rig.remove({2});
+    });
+  };
+  {
+    const FileFaults fullDisk([](FileOperation operation, std::string_view) {
+      return operation == FileOperation::Write ? ENOSPC : 0;
+    });
+    EXPECT_RAISES(removeOften(), errorFor("BII44"));
+  }
+  std::filesystem::resize_file(rig.dataFile("orndexp1.dat"), 61440);
+  EXPECT_RAISES(removeOften(), errorFor("BII60"));
+}
+
 TEST_F(EngineFailures, AMissingOrDamagedDataSetNamesTheStep) {
   const struct {
     const char* file;

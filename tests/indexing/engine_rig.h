@@ -18,6 +18,7 @@ class EngineRig {
 
   explicit EngineRig(KOVIndexType type = kDefaultIndexType);
 
+  void initEngine();
   // Both switch generations when they succeed.
   Counts collect(const std::function<void()>& documents);
   Counts reorganise();
@@ -36,8 +37,6 @@ class EngineRig {
   std::vector<std::string> workFiles() const;          // that runs have left
 
  private:
-  void initEngine();
-
   TestInstance instance_;
   KOVIndexInfo info_;
   std::unique_ptr<KOVIndexCatalogEntryProxy> proxy_;
