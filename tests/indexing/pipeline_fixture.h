@@ -16,8 +16,9 @@ namespace orn::test {
 class PipelineFixture : public ::testing::Test {
  protected:
   explicit PipelineFixture(const IndexModules& modules = testModules(),
-                           std::string_view service = RecordingLibrary::kService)
-      : instance({}, modules) {
+                           std::string_view service = RecordingLibrary::kService,
+                           KOVIndexType type = kDefaultIndexType)
+      : instance({}, modules), info(instance.infoFor("DOCS", type)) {
     KOVIndexInterface::createPhysical(instance.environment(), info, library.info(service));
   }
 
@@ -85,7 +86,7 @@ class PipelineFixture : public ::testing::Test {
   TestInstance instance;
   RecordingLibrary library;
   const KOVIndexID id{"DOCS"};
-  const KOVIndexInfo info = instance.infoFor("DOCS");
+  const KOVIndexInfo info;
 };
 
 }  // namespace orn::test
