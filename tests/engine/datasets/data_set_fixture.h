@@ -5,30 +5,20 @@
 
 #include "code/eheaders/control_record.h"
 #include "code/eheaders/system_control_block.h"
-#include "code/headers/admin/master_entry.h"
-#include "tests/support/basics.h"
 #include "tests/support/engine_probes.h"
+#include "tests/support/index_directories.h"
 
 namespace orn::test {
 
 class DataSetTest : public ::testing::Test {
  protected:
   DataSetTest() {
-    cache_.init(KOV_ACCESS_CREATE);
-    KOVShMtEntry entry;
-    entry.set_dataPath(directory.location());
-    entry.set_workPath(directory.location());
-    MasterCache::Cursor cursor(cache_);
-    cache_.add(entry, cursor);
-    KOVMtEntryAccess::set_table(cache_);
-
-    ctl.indexNumber = 1;
+    ctl.indexNumber = IndexDirectories::kNumber;
     ctl.accessRecord = std::make_unique<KOVDBAR>();
     access().indexName = {'T', 'E', 'S', 'T', ' ', ' ', ' ', ' '};
     access().primaryStamp = {1, 2, 3, 4, 5, 6, 7, 8};
     access().updateStamp = {2, 2, 3, 4, 5, 6, 7, 8};
   }
-  ~DataSetTest() override { KOVMtEntryAccess::forget_table(cache_); }
 
   KOVDBAR& access() { return *ctl.accessRecord; }
 
@@ -62,14 +52,12 @@ class DataSetTest : public ::testing::Test {
 
   std::uint32_t below(std::size_t limit) { return random() % limit; }
 
-  TempDirectory directory;
+  IndexDirectories directories;
+  const TempDirectory& directory = directories.data;
   SystemCtlBlk ctl;
   TraceRecorder trace{ctl};
   std::uint8_t rc = 0;
   std::mt19937 random{4};
-
- private:
-  MasterCache cache_{KOVSharedKey(directory.path()), 1};
 };
 
 #define EXPECT_FILE(file, offset, digits) \
