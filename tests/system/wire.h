@@ -1,0 +1,47 @@
+// Requests and replies as literal bytes.
+#pragma once
+
+#include <cstdio>
+
+#include "tests/support/served_instance.h"
+
+namespace orn::test {
+
+// The notation of `hex` for a data item with a text as its body.
+inline std::string textItem(const char* codePoint, std::string_view text) {
+  char length[8];
+  std::snprintf(length, sizeof length, " %04zX", text.size() + 5);
+  return std::string(length) + codePoint + "C1'" + std::string(text) + "' ";
+}
+
+// A whole request. `data` is what stands inside the command-data group, in the notation of `hex`.
+inline Bytes requestBytes(std::string_view command, const std::string& data) {
+  Bytes bytes = hex("0005 07D0 C1  0005 07D1 E2");
+  appendBytes(bytes, hex("00"));
+  bytes.push_back(command.size() + 5);
+  appendBytes(bytes, hex("07D8 C1"));
+  appendBytes(bytes, asBytes(fromUtf8(command, kEbcdicCcsid)));
+  appendBytes(bytes, hex("0005 07D1 C5  0005 07D7 E2" + data + "0005 07D7 C5"));
+  return bytes;
+}
+
+inline const std::string kDocs = "0009 003C C1 'DOCS' ";
+
+class WireTest : public testing::Test {
+ protected:
+  Reply ask(std::string_view command, const std::string& data = kDocs) {
+    return instance.client().connection().exchange(requestBytes(command, data));
+  }
+
+  testing::AssertionResult answers(std::string_view command, const std::string& data,
+                                   const std::string& expected = "", int code = 0) {
+    const Reply reply = ask(command, data);
+    if (reply.code == code && reply.data == hex(expected)) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << command << " gave " << reply.code << " " << testing::PrintToString(asText(reply.data));
+  }
+
+  ServedInstance instance;
+};
+
+}  // namespace orn::test
