@@ -3,13 +3,12 @@
 
 #include <cstdio>
 
+#include "code/headers/admin/instance_layout.h"
 #include "platform/os/process.h"
 #include "platform/services/time.h"
 #include "platform/services/values.h"
 
 namespace orn {
-
-inline constexpr char kLogFileName[] = "orn.log";
 
 // A log that cannot be opened is no reason not to work: the output then stays where it was.
 inline void sendOutputToLog(const KOVLocation& instance) {

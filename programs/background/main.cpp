@@ -7,13 +7,12 @@
 
 #include "code/headers/admin/entry_proxy.h"
 #include "code/headers/admin/environment.h"
-#include "code/headers/admin/instance_layout.h"
 #include "code/headers/indexing/index_factory.h"
 #include "code/headers/indexing/index_interface.h"
 #include "code/headers/runtime/signal_handling.h"
 #include "modules/modules.h"
-#include "platform/os/process.h"
 #include "platform/services/scope_guard.h"
+#include "programs/log.h"
 
 namespace orn {
 namespace {
@@ -62,12 +61,11 @@ int main(int argc, char** argv) {
   }
   try {
     const KOVLocation instance(argv[1]);
-    (void)os::redirectOutput(instance + kLogFileName);  // failing that, the starter's output serves
+    sendOutputToLog(instance);
     run(instance, function, KOVIndexID(argv[3]));
     return 0;
   } catch (...) {
-    std::fprintf(stderr, "%s ornqzbck: %s of %s failed: %s\n", KOVTime::now().text().c_str(),
-                 argv[2], argv[3], currentError().what());
+    logLine("ornqzbck", std::string(argv[2]) + " of " + argv[3] + " failed: " + currentError().what());
     return kFailed;
   }
 }

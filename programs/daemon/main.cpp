@@ -9,6 +9,7 @@
 #include "code/headers/admin/shared_tables.h"
 #include "code/headers/runtime/index_semaphores.h"
 #include "platform/services/trace.h"
+#include "programs/log.h"
 
 namespace orn {
 namespace {
@@ -20,8 +21,6 @@ class Daemon {
   void run() {
     tables_.init(KOV_ACCESS_ATTACH);
     const bool inCharge = takeCharge();
-    // Whoever reads the starter's output must not have to wait for our end.
-    (void)os::redirectOutput("/dev/null");
     base_.signalReady();
     if (inCharge) serve();
   }
@@ -69,6 +68,7 @@ class Daemon {
 };
 
 void runDaemon(const OsClFilename& settingsFile, std::string_view instance) {
+  sendOutputToLog(KOVLocation(instance));
   const KOVLocation directory(settingsFile.path().empty() ? instance : settingsFile.path());
   KOVSettings settings(directory, std::string(settingsFile.fileName()).c_str(), true);
   settings.init();
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     orn::runDaemon(orn::OsClFilename(argv[1]), argv[2]);
     return 0;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "ornqzdem: %s\n", error.what());
+    orn::logLine("ornqzdem", error.what());
     return 1;
   }
 }
