@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     run(instance, function, KOVIndexID(argv[3]));
     return 0;
   } catch (...) {
-    logLine("ornqzbck", std::string(argv[2]) + " of " + argv[3] + " failed: " + currentError().what());
+    logLine("ornqzbck",
+            std::string(argv[2]) + " of " + argv[3] + " failed: " + currentError().what());
     return kFailed;
   }
 }

@@ -55,7 +55,8 @@ TEST_F(Transfer, CutsASegmentIntoChunks) {
 
   const Bytes data(0x8000, 'x');
   ASSERT_EQ(CsSendData(&block, data, true, 7), 0);
-  EXPECT_EQ(copyOf(ByteView(wire).first(21)), hex("01000000 01000000 02000000 FF7F0000 07000000 'x'"));
+  EXPECT_EQ(copyOf(ByteView(wire).first(21)),
+            hex("01000000 01000000 02000000 FF7F0000 07000000 'x'"));
   EXPECT_EQ(copyOf(ByteView(wire).subspan(20 + 0x7FFF)),
             hex("01000000 00000000 02000000 01000000 07000000 'x'"));
   {

@@ -75,6 +75,8 @@ ScopedVariable::~ScopedVariable() {
   before_ ? setenv(name_, before_->c_str(), 1) : unsetenv(name_);
 }
 
+bool longForm() { return getenv("ORN_LONG_TESTS") != nullptr; }
+
 bool eventually(const std::function<bool()>& condition) {
   using namespace std::chrono;
   const auto end = steady_clock::now() + 1min;

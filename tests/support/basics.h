@@ -57,6 +57,9 @@ class ScopedVariable {
   std::optional<std::string> before_;
 };
 
+// Whether the long tests are to run in their full form, as `./check --long` asks.
+bool longForm();
+
 // Waits for something that is about to happen, up to a minute of real time.
 [[nodiscard]] bool eventually(const std::function<bool()>& condition);
 

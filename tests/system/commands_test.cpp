@@ -7,7 +7,8 @@ namespace {
 class Commands : public WireTest {
  protected:
   std::string paths(const std::string& name) const {
-    return textItem("0043", instance / (name + "/d/")) + textItem("0044", instance / (name + "/w/"));
+    return textItem("0043", instance / (name + "/d/")) +
+           textItem("0044", instance / (name + "/w/"));
   }
 
   int create(const std::string& name, const std::string& properties) {
@@ -40,11 +41,13 @@ TEST_F(Commands, CreateDescribeListAndDeleteAnIndex) {
   EXPECT_TRUE(answers("KOVSRCHGIXN", ""));
   const std::string services = "0006 003F C1 'c'  000A 0040 C1 'files'";
   const std::string library = "0007 0041 C1 '/l'";
-  const std::string texts = "0007 0073 C1 01F4  0006 003D C1 E3  0007 0073 C1 0352  0006 0042 C1 'D'";
+  const std::string texts =
+      "0007 0073 C1 01F4  0006 003D C1 E3  0007 0073 C1 0352  0006 0042 C1 'D'";
   ASSERT_EQ(create("DOCS", "0005 0032 E2" + services + library + texts + "0005 0032 C5"), 0);
   EXPECT_EQ(create("DOCS", ""), 1010);
 
-  EXPECT_TRUE(answers("KOVGIXIF", kDocs, "0006 003E C1 01" + services + paths("DOCS") + library + texts));
+  EXPECT_TRUE(
+      answers("KOVGIXIF", kDocs, "0006 003E C1 01" + services + paths("DOCS") + library + texts));
   EXPECT_TRUE(answers("KOVQADMT", kDocs,
                       kDocs + "0006 003E C1 01  000A 0040 C1 'files'  0006 003F C1 'c'" + library));
   EXPECT_TRUE(answers("KOVSRCHGIXN", "", "0005 0032 E2" + kDocs + library + "0005 0032 C5"));
@@ -73,9 +76,11 @@ TEST_F(Commands, SpellEveryIndexType) {
   for (const auto& c : cases) {
     const std::string name = "I" + std::to_string(&c - cases), item = textItem("003C", name);
     ASSERT_EQ(create(name, c.created), 0) << c.created;
-    EXPECT_TRUE(answers("KOVGIXIF", item, c.described + ("0005 003F C1  0005 0040 C1" + paths(name))));
-    EXPECT_TRUE(answers("KOVQADMT", item,
-                        item + "0006 003E C1" + c.administered + "0005 0040 C1 0005 003F C1 0005 0041 C1"));
+    EXPECT_TRUE(
+        answers("KOVGIXIF", item, c.described + ("0005 003F C1  0005 0040 C1" + paths(name))));
+    EXPECT_TRUE(
+        answers("KOVQADMT", item,
+                item + "0006 003E C1" + c.administered + "0005 0040 C1 0005 003F C1 0005 0041 C1"));
   }
   for (const char* invalid :
        {"0006 003E C1 04", "0005 003E C1", "0006 0045 C1 01", "0006 003E C1 01  0006 0045 C1 04",
@@ -93,7 +98,8 @@ TEST_F(Commands, TakeDocumentsThroughEveryFunction) {
   EXPECT_TRUE(answers("KOVSRCHIDOC", kDocs + "0006 01FE C1 'x'"));
   EXPECT_TRUE(hasState("02", "01", "00", "00", "00"));
   EXPECT_TRUE(answers("KOVCLRIQ", kDocs));
-  EXPECT_TRUE(answers("KOVSRCHIDOC", kDocs + "0006 01FE C1 'a'  0006 01FE C1 'b'  0006 0208 C1 'z'"));
+  EXPECT_TRUE(
+      answers("KOVSRCHIDOC", kDocs + "0006 01FE C1 'a'  0006 01FE C1 'b'  0006 0208 C1 'z'"));
   EXPECT_TRUE(hasState("02", "03", "00", "00", "00"));
   const KOVTime before = KOVTime::now();
   startAndAwait("KOVUPDAT");
@@ -110,8 +116,9 @@ TEST_F(Commands, TakeDocumentsThroughEveryFunction) {
   const Reply messages = ask("KOVSRCGIDXM");
   const std::vector<ReplyItem> items = messages.items();
   ASSERT_EQ(items.size(), 5);
-  EXPECT_EQ(messages.data, hex("0005 0901 E2  0009 006A C1 '..\\c'" + textItem("0902", items[2].body) +
-                               textItem("0903", items[3].body) + "0005 0901 C5"));
+  EXPECT_EQ(messages.data,
+            hex("0005 0901 E2  0009 006A C1 '..\\c'" + textItem("0902", items[2].body) +
+                textItem("0903", items[3].body) + "0005 0901 C5"));
   EXPECT_TRUE(answers("KOVSRCDIDXM", kDocs));
   EXPECT_TRUE(answers("KOVSRCGIDXM", kDocs));
 
@@ -127,7 +134,8 @@ TEST_F(Commands, TakeDocumentsThroughEveryFunction) {
 TEST_F(Commands, SuspendAndResume) {
   shortenPauses();
   instance.createFileIndex("DOCS");
-  const std::pair<const char*, const char*> modesAndStates[] = {{"02", "02"}, {"01", "03"}, {"00", "00"}};
+  const std::pair<const char*, const char*> modesAndStates[] = {
+      {"02", "02"}, {"01", "03"}, {"00", "00"}};
   for (const auto& [mode, state] : modesAndStates) {
     EXPECT_TRUE(answers("KOVSRCHSIDX", kDocs + "0006 0000 C1" + mode));
     EXPECT_TRUE(hasState(state, "00", "00", "00", "00"));
@@ -159,16 +167,19 @@ TEST_F(Commands, ReadAndSetTheInputTable) {
   EXPECT_TRUE(answers("KOVSRCHGDIT", kDocs, "0011 0811 41  000C 01 000E 04B8 177B FFFFFF"));
   EXPECT_TRUE(answers("KOVSRCHSDIT", kDocs + "000B 0811 C1  0006 02 'bin'"));
   EXPECT_TRUE(answers("KOVSRCHGDIT", kDocs, "000B 0811 41  0006 02 'bin'"));
-  EXPECT_TRUE(answers("KOVSRCGIDXR", kDocs,
-                      "0005 022B E2  0007 022C C1 000E  0007 0073 C1 0352  0007 0074 C1 177B  0005 022B C5"));
+  EXPECT_TRUE(answers(
+      "KOVSRCGIDXR", kDocs,
+      "0005 022B E2  0007 022C C1 000E  0007 0073 C1 0352  0007 0074 C1 177B  0005 022B C5"));
 
   EXPECT_TRUE(os::removeFile(instance / "DOCS/data/orndocin.dat") == 0);
-  EXPECT_TRUE(answers("KOVSRCHGDIT", kDocs, textItem("0900", instance / "DOCS/data/orndocin.dat"), 1000));
+  EXPECT_TRUE(
+      answers("KOVSRCHGDIT", kDocs, textItem("0900", instance / "DOCS/data/orndocin.dat"), 1000));
 }
 
 TEST_F(Commands, CheckIndexingRulesAgainstTheIndex) {
   const auto rules = [](const char* format, const std::string& model, const char* end = "C5") {
-    return std::string("0005 022B E2  0007 022C C1") + format + "0007 0073 C1 0333  0007 0074 C1 126A" +
+    return std::string("0005 022B E2  0007 022C C1") + format +
+           "0007 0073 C1 0333  0007 0074 C1 126A" +
            (model.empty() ? "" : "0007 0073 C1 0333" + textItem("022D", model)) + "0005 022B" + end;
   };
   const std::string plain = textItem("003C", "PLAIN");
@@ -176,12 +187,13 @@ TEST_F(Commands, CheckIndexingRulesAgainstTheIndex) {
   ASSERT_EQ(create("DOCS", "0006 0046 C1 01"), 0);
   ASSERT_EQ(create("PLAIN", ""), 0);
   const std::pair<std::string, int> refused[] = {
-      {kDocs + rules("000E", "m"), 447},      {kDocs + rules("1042", ""), 447},
-      {kDocs + rules("0010", "other"), 448},  {kDocs + rules("0010", std::string(33, 'm')), 116},
+      {kDocs + rules("000E", "m"), 447},       {kDocs + rules("1042", ""), 447},
+      {kDocs + rules("0010", "other"), 448},   {kDocs + rules("0010", std::string(33, 'm')), 116},
       {kDocs + rules("0010", "m", "E2"), 116}, {kDocs, 116},
-      {plain + rules("0010", ""), 449},       {plain + rules("000E", "m"), 449},
+      {plain + rules("0010", ""), 449},        {plain + rules("000E", "m"), 449},
   };
-  for (const auto& [data, code] : refused) EXPECT_TRUE(answers("KOVSRCSIDXR", data, "", code)) << data;
+  for (const auto& [data, code] : refused)
+    EXPECT_TRUE(answers("KOVSRCSIDXR", data, "", code)) << data;
   EXPECT_EQ(ask("KOVUPDAT").code, 1033);
 
   EXPECT_TRUE(answers("KOVSRCSIDXR", kDocs + rules("0010", "m")));

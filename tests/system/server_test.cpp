@@ -30,9 +30,10 @@ class Server : public WireTest {
 
 TEST_F(Server, SpeaksChunksWithoutAGreeting) {
   Connection client(instance.location());
-  const Bytes request = hex(
-      "00000000 00000000 02000000 23000000 00000000"
-      "0005 07D1 E2  0006 07D8 C1 C1  0006 001E C1 00  000D 07D8 C1 D2D6E5D8E2C5D9E5  0005 07D1 C5");
+  const Bytes request =
+      hex("00000000 00000000 02000000 23000000 00000000"
+          "0005 07D1 E2  0006 07D8 C1 C1  0006 001E C1 00  000D 07D8 C1 D2D6E5D8E2C5D9E5  0005 "
+          "07D1 C5");
   // Both are on their way before the first is answered.
   for (int i = 0; i < 2; ++i) ASSERT_EQ(client.socket().send(request), 0);
   for (int i = 0; i < 2; ++i) {
@@ -115,7 +116,8 @@ TEST_F(Server, OneTaskServesEveryoneDespiteIdleVanishedAndStalledClients) {
   for (int i = 0; i < 40; ++i) idle.emplace_back(instance.location());
 
   // This command opens the index before it reads on.
-  const Bytes setTable = requestBytes("KOVSRCHSDIT", kDocs + "FFFF 0811 C1" + std::string(400, '0'));
+  const Bytes setTable =
+      requestBytes("KOVSRCHSDIT", kDocs + "FFFF 0811 C1" + std::string(400, '0'));
   startRequest(setTable);
   Connection stalled = startRequest(setTable);
   Connection deaf(instance.location());
@@ -131,7 +133,8 @@ TEST_F(Server, OneTaskServesEveryoneDespiteIdleVanishedAndStalledClients) {
 
 TEST_F(Server, FinishesARunningRequestBeforeItEnds) {
   instance.createFileIndex("DOCS");
-  const Bytes request = requestBytes("KOVSRCHSDIT", kDocs + textItem("0811", std::string(400, 'x')));
+  const Bytes request =
+      requestBytes("KOVSRCHSDIT", kDocs + textItem("0811", std::string(400, 'x')));
   Connection client = startRequest(ByteView(request).first(300));
   ASSERT_TRUE(eventually([&] { return !instance.tables().pidTable.isEmpty(); }));
 

@@ -37,8 +37,8 @@ class WireTest : public testing::Test {
                                    const std::string& expected = "", int code = 0) {
     const Reply reply = ask(command, data);
     if (reply.code == code && reply.data == hex(expected)) return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << command << " gave " << reply.code << " " << testing::PrintToString(asText(reply.data));
+    return testing::AssertionFailure() << command << " gave " << reply.code << " "
+                                       << testing::PrintToString(asText(reply.data));
   }
 
   ServedInstance instance;
