@@ -44,7 +44,7 @@ std::string paddedName(std::string_view name) {
   return padded;
 }
 
-SessionPool* openPool(SystemCtlBlk& scb, std::string_view name) {
+SessionDataPool* openPool(SystemCtlBlk& scb, std::string_view name) {
   if (!scb.session || name.size() <= kPoolLetter) return nullptr;
   for (const auto& pool : scb.session->pools->open) {
     if (pool->name()[kPoolLetter] == name[kPoolLetter]) return pool.get();
@@ -52,7 +52,7 @@ SessionPool* openPool(SystemCtlBlk& scb, std::string_view name) {
   return nullptr;
 }
 
-SessionPool* openPool(SystemCtlBlk& scb, const SessionKey& key) {
+SessionDataPool* openPool(SystemCtlBlk& scb, const SessionKey& key) {
   return openPool(scb, poolOf(scb, key));
 }
 
@@ -61,7 +61,7 @@ template <typename BufferFor>
 SessionDataResult get(SystemCtlBlk& scb, const SessionKey& key, GetType type, BufferFor bufferFor) {
   return traced(scb, Operation::Get, asText(key.bytes), [&]() -> SessionDataResult {
     if (key == SessionKey{}) return kNotFound;
-    SessionPool* pool = openPool(scb, key);
+    SessionDataPool* pool = openPool(scb, key);
     if (pool == nullptr) return kGetFromClosedPool;
     const ByteView record = pool->get(turned(key), type);
     if (record.empty()) return kNotFound;
@@ -130,7 +130,7 @@ SessionDataResult sdmopen(SystemCtlBlk& scb, std::string_view pool, char option)
     if (!scb.session) return kPutIntoClosedPool;  // there is no place for its control record
     const std::string name = paddedName(pool);
     if (openPool(scb, name) != nullptr) return kOpenAlready;
-    auto opened = std::make_unique<SessionPool>(scb, name, option != kTransientPool);
+    auto opened = std::make_unique<SessionDataPool>(scb, name, option != kTransientPool);
     scb.session->pools->open.push_back(std::move(opened));
     return {};
   });
@@ -138,7 +138,7 @@ SessionDataResult sdmopen(SystemCtlBlk& scb, std::string_view pool, char option)
 
 SessionDataResult sdmclose(SystemCtlBlk& scb, std::string_view pool, char option) {
   return traced(scb, Operation::Close, pool, [&]() -> SessionDataResult {
-    SessionPool* closing = openPool(scb, paddedName(pool));
+    SessionDataPool* closing = openPool(scb, paddedName(pool));
     if (closing == nullptr) return kCloseOfClosedPool;
     closing->close(option != kTransientPool);
     std::erase_if(scb.session->pools->open,
@@ -155,7 +155,7 @@ SessionDataResult sdmput(SystemCtlBlk& scb, ByteView record) {
     const std::size_t length = hasHeader ? loadLE<std::uint16_t>(record, 0) : 0;
     if (length <= kSessionDataOffset || length > record.size()) return kBadRecordLength;
     if (key == SessionKey{}) return kReservedKey;
-    SessionPool* pool = openPool(scb, key);
+    SessionDataPool* pool = openPool(scb, key);
     if (pool == nullptr) return kPutIntoClosedPool;
     if (length > pool->longestRecord()) return kBadRecordLength;
     return pool->put(turned(key), record.first(length));
@@ -178,7 +178,7 @@ SessionDataResult sdmget(SystemCtlBlk& scb, const SessionKey& key, StorageBlock&
 SessionDataResult sdmrel(SystemCtlBlk& scb, const SessionKey& key, std::size_t keyLength) {
   return traced(scb, Operation::Release, asText(key.bytes), [&]() -> SessionDataResult {
     if (keyLength < 1 || keyLength > SessionKey::kLength) return kBadKeyLength;
-    SessionPool* pool = openPool(scb, key);
+    SessionDataPool* pool = openPool(scb, key);
     if (pool == nullptr) return kReleaseInClosedPool;
     const SessionKey stored = turned(key);
     if (!pool->release(ByteView(stored.bytes).first(keyLength))) return kNothingToRelease;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/session/session_pool.h"
+#include "engine/session/session_data_pool.h"
 
 namespace orn {
 
@@ -14,7 +14,7 @@ class SessionPools {
  public:
   static constexpr std::size_t kDirectorySize = 10;
 
-  std::vector<std::unique_ptr<SessionPool>> open;
+  std::vector<std::unique_ptr<SessionDataPool>> open;
 
   // Which pools the directory has opened; from its operation Start to its operation End.
   std::optional<std::array<bool, kDirectorySize>> openedByDirectory;

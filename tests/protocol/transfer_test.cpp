@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include "code/eheaders/client_exchange.h"
+#include "code/eheaders/system_control_block.h"
 #include "code/headers/protocol/chunk_header.h"
 #include "code/headers/protocol/chunked_transfer.h"
 #include "code/headers/protocol/communication_block.h"
@@ -120,6 +122,40 @@ TEST_F(Transfer, AFailedPullIsNotTheEndOfTheRequest) {
   EXPECT_RAISES(in.atEnd(), kBroken);
   EXPECT_RAISES(in.peek(), kBroken);
   EXPECT_FALSE(in.discardRest());
+}
+
+TEST_F(Transfer, TheEngineExchangesSingleBytesWithTheClient) {
+  const struct {
+    bool sentBefore;
+    char byte;
+    std::string_view answer;
+    bool more;
+    std::uint16_t value;
+    std::string_view outcome;  // code, result id, answer, and the byte that went out
+  } cases[] = {
+      {false, 'a', "y", false, 0, "0   a"},          {false, 'd', "y", false, 0, "0  y d"},
+      {true, 'a', "y", false, 0, "0  y "},           {true, 'a', {"\0", 1}, false, 0, "0   a"},
+      {false, 'd', "y", false, 7, "7 SVS03  d"},     {false, 'd', "y", true, 0, "9998 SVS04  d"},
+      {false, 'd', "yy", false, 0, "9999 SVS05  d"},
+  };
+  SystemCtlBlk scb;
+  scb.communicationBlock = &block;
+  const auto exchangeOf = [&](char byte, bool sentBefore) {
+    ClientExchange exchange{sentBefore};
+    const std::size_t before = wire.size();
+    const std::int32_t code = g_send_client(scb, byte, exchange);
+    taken = wire.size();
+    return std::to_string(code) + " " + std::string(exchange.resultId) + " " +
+           std::string(exchange.answer != 0, exchange.answer) + " " +
+           (wire.size() > before ? std::string(1, wire.back()) : "");
+  };
+  for (const auto& c : cases) {
+    CsSendData(&block, asBytes(c.answer), c.more, c.value);
+    EXPECT_EQ(exchangeOf(c.byte, c.sentBefore), c.outcome);
+  }
+  EXPECT_EQ(exchangeOf('a', true), "1521 SVS02  ");
+  scb.communicationBlock = nullptr;
+  EXPECT_EQ(exchangeOf('a', false), "270 SVS01  ");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A pool of session data: its records in storage, and their way to the spill file and back.
-#include "engine/session/session_pool.h"
+#include "engine/session/session_data_pool.h"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ ControlRecord controlRecord(std::string_view pool, std::uint8_t state, std::uint
 
 }  // namespace
 
-SessionPool::SessionPool(SystemCtlBlk& scb, std::string_view name, bool reload)
+SessionDataPool::SessionDataPool(SystemCtlBlk& scb, std::string_view name, bool reload)
     : scb_(scb),
       name_(name),
       class_(classOf(name)),
@@ -71,7 +71,7 @@ SessionPool::SessionPool(SystemCtlBlk& scb, std::string_view name, bool reload)
 }
 
 // A file that was not written out by a close of this pool is worth nothing.
-void SessionPool::reloadSlots() {
+void SessionDataPool::reloadSlots() {
   ControlRecord control{};
   const bool readable = file_.reopen(control);
   const auto longest = loadLE<std::uint16_t>(control, kControlLongest);
@@ -92,13 +92,13 @@ void SessionPool::reloadSlots() {
   }
 }
 
-void SessionPool::putControlRecord(std::uint8_t state, std::uint16_t longest) {
+void SessionDataPool::putControlRecord(std::uint8_t state, std::uint16_t longest) {
   if (put(kControlKey, controlRecord(name_, state, longest)).failed()) {
     abandon(scb_, kControlRecordNotStored, name_);
   }
 }
 
-ByteView SessionPool::get(const SessionKey& key, GetType type) {
+ByteView SessionDataPool::get(const SessionKey& key, GetType type) {
   const auto found = type == GetType::AtOrAfter ? slots_.lower_bound(key) : slots_.find(key);
   if (found == slots_.end()) return {};
 
@@ -116,7 +116,7 @@ ByteView SessionPool::get(const SessionKey& key, GetType type) {
   return record;
 }
 
-SessionDataResult SessionPool::put(const SessionKey& key, ByteView record) {
+SessionDataResult SessionDataPool::put(const SessionKey& key, ByteView record) {
   Slot* slot = nullptr;
   try {
     slot = &slots_[key];
@@ -138,7 +138,7 @@ SessionDataResult SessionPool::put(const SessionKey& key, ByteView record) {
   return replaces ? kReplaced : SessionDataResult{};
 }
 
-bool SessionPool::release(ByteView prefix) {
+bool SessionDataPool::release(ByteView prefix) {
   SessionKey lowest;
   storeBytes(lowest.bytes, 0, prefix);
   auto next = lowest == kControlKey ? slots_.upper_bound(lowest) : slots_.lower_bound(lowest);
@@ -154,7 +154,7 @@ bool SessionPool::release(ByteView prefix) {
   return slots_.size() < before;
 }
 
-void SessionPool::close(bool writeOut) {
+void SessionDataPool::close(bool writeOut) {
   if (writeOut) {
     std::uint16_t longest = longestWritten_;
     for (const auto& [key, slot] : slots_) longest = std::max(longest, slot.length);
@@ -168,7 +168,7 @@ void SessionPool::close(bool writeOut) {
   if (scb_.isTracing()) traceCounters();
 }
 
-DataBlock::Offset SessionPool::allocate(std::size_t length) {
+DataBlock::Offset SessionDataPool::allocate(std::size_t length) {
   try {
     if (const auto chunk = data_.take(length)) return *chunk;
     spill();
@@ -178,13 +178,13 @@ DataBlock::Offset SessionPool::allocate(std::size_t length) {
   }
 }
 
-void SessionPool::dropChunk(Slot& slot) {
+void SessionDataPool::dropChunk(Slot& slot) {
   if (slot.chunk) data_.giveBack(*slot.chunk, slot.length);
   slot.chunk.reset();
   slot.changed = false;
 }
 
-void SessionPool::spill() {
+void SessionDataPool::spill() {
   if (!file_.isOpen()) file_.create();
   for (auto& [key, slot] : slots_) {
     if (slot.changed) writeOut(slot);
@@ -196,7 +196,7 @@ void SessionPool::spill() {
   if (file_.deadRecords() >= class_.deadRecordThreshold) compress();
 }
 
-void SessionPool::writeOut(Slot& slot) {
+void SessionDataPool::writeOut(Slot& slot) {
   const ByteView record = data_.bytes(*slot.chunk, slot.length);
   if (slot.length > slot.spilledLength) {
     if (slot.spilledLength != 0) file_.giveUp(slot.spilledAt, slot.spilledLength);
@@ -211,7 +211,7 @@ void SessionPool::writeOut(Slot& slot) {
   longestWritten_ = std::max(longestWritten_, slot.length);
 }
 
-void SessionPool::compress() {
+void SessionDataPool::compress() {
   file_.compress([&](SpillFile::Offset offset, ByteView record) {
     const auto found = slots_.find(SessionKey::of(record));
     if (found == slots_.end()) abandon(scb_, kKeyMismatch, name_);
@@ -220,7 +220,7 @@ void SessionPool::compress() {
   ++counters_.compressions;
 }
 
-void SessionPool::traceCounters() const {
+void SessionDataPool::traceCounters() const {
   std::string values;
   for (const std::size_t value : std::initializer_list<std::size_t>{
            counters_.gets, counters_.puts, counters_.releases, counters_.spills,

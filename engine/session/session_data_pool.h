@@ -19,9 +19,9 @@ struct PoolClass {
 };
 
 // Keys here are in their stored form, in which they are ordered byte by byte.
-class SessionPool {
+class SessionDataPool {
  public:
-  SessionPool(SystemCtlBlk& scb, std::string_view name, bool reload);
+  SessionDataPool(SystemCtlBlk& scb, std::string_view name, bool reload);
 
   std::string_view name() const { return name_; }
   std::size_t longestRecord() const { return class_.longestRecord; }
