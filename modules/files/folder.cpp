@@ -64,12 +64,19 @@ bool isLink(const Descriptor& directory, const std::string& name) {
          S_ISLNK(status.st_mode);
 }
 
+Descriptor openForReading(const Descriptor& directory, const std::string& name) {
+  // Without O_NONBLOCK, opening a named pipe would wait for a writer.
+  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // Recording the access costs about as much as reading a small file. Only the owner may waive it.
+  const int quietly = ::openat(directory.get(), name.c_str(), kFlags | O_NOATIME);
+  if (quietly >= 0 || errno != EPERM) return Descriptor(quietly);
+  return Descriptor(::openat(directory.get(), name.c_str(), kFlags));
+}
+
 }  // namespace
 
 Outcome Document::open(const Descriptor& directory, const std::string& name) {
-  // Without O_NONBLOCK, opening a named pipe would wait for a writer.
-  constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  Descriptor file(::openat(directory.get(), name.c_str(), kFlags));
+  Descriptor file = openForReading(directory, name);
   struct stat status {};
   if (!file.isOpen() || ::fstat(file.get(), &status) != 0) return failure(errno);
   if (!S_ISREG(status.st_mode)) return kNotRegular;
