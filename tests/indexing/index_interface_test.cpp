@@ -107,7 +107,7 @@ TEST_F(IndexObject, ProcessesThatScheduleAtOnceWriteWholeBatches) {
 TEST_F(IndexObject, ASchedulerThatIsKilledLeavesAllOfItsBatchOrNothing) {
   bool killed = true;
   std::size_t before = 0;
-  for (int step = 0; killed; ++step) {
+  for (int step = 0; killed; step += longForm() ? 1 : 3) {
     const std::string name = std::to_string(step);
     killed = killedAtFileOperation(step, [&] { add({name + "a", name + "b"}); });
     add({name + "c"});

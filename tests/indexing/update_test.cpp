@@ -224,21 +224,26 @@ TEST_F(Update, ADamagedQueuePutsBothFunctionsInErrorAndCanBeCleared) {
   EXPECT_THAT(documents(), ElementsAre("b"));
 }
 
+// The short form tries every so many of the file operations.
+int stride() { return longForm() ? 1 : 11; }
+
 TEST_F(Update, LosesNoRequestAndNoStatusWhereverItIsKilled) {
   bool killed = true;
-  for (int step = 0; killed && !HasFailure(); ++step) {
+  for (int round = 0; killed && !HasFailure(); ++round) {
+    const int step = round * stride();
     SCOPED_TRACE(step);
-    scheduleRound(step);
+    scheduleRound(round);
     killed = killedAtFileOperation(step, [&] { update(); });
-    expectRoundCompletes(step);
+    expectRoundCompletes(round);
   }
 }
 
 TEST_F(Update, ReportsEveryFailureOfTheDiskAndLosesNothing) {
   bool failed = true;
-  for (int step = 0; failed && !HasFailure(); ++step) {
+  for (int round = 0; failed && !HasFailure(); ++round) {
+    const int step = round * stride();
     SCOPED_TRACE(step);
-    scheduleRound(step);
+    scheduleRound(round);
     const auto updating = index();
     int operations = 0;
     bool mustBeReported = false;
@@ -257,7 +262,7 @@ TEST_F(Update, ReportsEveryFailureOfTheDiskAndLosesNothing) {
     failed = operations > step;
     EXPECT_TRUE(code != 0 || !mustBeReported);
     resetErrors();
-    expectRoundCompletes(step);
+    expectRoundCompletes(round);
   }
 }
 
