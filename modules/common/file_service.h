@@ -21,7 +21,7 @@ class DataSetFileService final : public KOVIndexFileService {
  private:
   void drop(char generation);
 
-  SessionPool& sessions_;
+  KeptSessions& sessions_;
 };
 
 using KOVSBCSIndexFileService = DataSetFileService;

@@ -3,7 +3,7 @@
 
 #include "code/headers/admin/environment.h"
 #include "code/headers/admin/index_module.h"
-#include "modules/common/search/session_pool.h"
+#include "modules/common/search/kept_sessions.h"
 
 namespace orn {
 
@@ -15,7 +15,7 @@ struct ModuleServices final : KOVLingServices {
   explicit ModuleServices(const KOVLocation& resourcePath) : resourcePath(resourcePath) {}
 
   KOVLocation resourcePath;  // where the thesauri are
-  SessionPool sessions;
+  KeptSessions sessions;
 };
 
 }  // namespace orn

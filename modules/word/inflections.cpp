@@ -28,7 +28,7 @@ RecordSortPtr sortWordsByStem(SystemCtlBlk& ctl, char generation) {
       [](ByteView a, ByteView b) { return compare2Words(stemIn(a), stemIn(b)); }, ctl.indexNumber);
   checkSort(sort != nullptr);
   openDataSet(ctl, {generation, "DIC"}, DataSetMode::Read);
-  DictionaryReader dictionary(ctl, generation);
+  KeyReader dictionary(ctl, generation);
   std::u16string previous;
   Bytes record;
   for (bool found = dictionary.findFirstFrom({}); found; found = dictionary.next()) {

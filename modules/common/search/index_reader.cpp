@@ -62,14 +62,14 @@ DocumentLengths IndexReader::readLengths() {
 }
 
 void IndexReader::openLists(std::u16string_view key, std::vector<ListCursor>& lists) {
-  for (DictionaryReader& dictionary : dictionaries_) {
+  for (KeyReader& dictionary : dictionaries_) {
     if (dictionary.find(key)) open(dictionary.list(), lists);
   }
 }
 
 void IndexReader::openLists(std::u16string_view prefix, const Chooser& choose,
                             std::vector<ListCursor>& lists) {
-  for (DictionaryReader& dictionary : dictionaries_) {
+  for (KeyReader& dictionary : dictionaries_) {
     bool found = dictionary.findFirstFrom(prefix);
     for (; found && dictionary.key().starts_with(prefix); found = dictionary.next()) {
       const Choice choice = choose(dictionary.key());

@@ -48,7 +48,7 @@ class IndexReader final : public ModuleState {
 
   ListReadAreas areas_;
   std::string_view generations_;
-  std::vector<DictionaryReader> dictionaries_;
+  std::vector<KeyReader> dictionaries_;
   DocumentSet live_;
   std::uint32_t liveCount_ = 0;
   bool hasDeleted_ = false;

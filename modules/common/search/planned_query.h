@@ -6,7 +6,7 @@
 
 #include "code/headers/search/found_document_list.h"
 #include "code/headers/search/internal_query.h"
-#include "modules/common/search/session_pool.h"
+#include "modules/common/search/kept_sessions.h"
 
 namespace orn {
 
@@ -36,7 +36,7 @@ class PlannedQuery final : public KOVIntQueryInterface {
   DocumentListKind listKind() const;
 
   QueryPlan plan_;
-  SessionPool& sessions_;
+  KeptSessions& sessions_;
   const KOVScopeEntryBase* entry_ = nullptr;  // of the index being searched
   std::unique_ptr<SearchSession> session_;    // dropped when it fails
   // One for each index searched. The found documents point into them until they are written.

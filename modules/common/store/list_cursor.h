@@ -6,7 +6,7 @@
 #include "code/eheaders/occurrences.h"
 #include "code/eheaders/spans.h"
 #include "modules/common/store/data_set_calls.h"
-#include "modules/common/store/dictionary.h"
+#include "modules/common/store/key_dictionary.h"
 #include "modules/common/store/document_set.h"
 
 namespace orn {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "code/eheaders/logical_files.h"
-#include "modules/common/store/dictionary.h"
+#include "modules/common/store/key_dictionary.h"
 #include "platform/services/errors.h"
 
 namespace orn {

@@ -41,7 +41,7 @@ class StoredLists final : public ListSource {
     if (span_ != kNoSpan) groups_.emplace(*cursor_, 0, kDocumentsPerSpan - 1);
   }
 
-  DictionaryReader dictionary_;
+  KeyReader dictionary_;
   ListReadAreas areas_;
   NewNumber newNumber_;
   std::optional<ListCursor> cursor_;
@@ -124,7 +124,7 @@ std::unique_ptr<ListSource> readLists(SystemCtlBlk& ctl, char generation, NewNum
 void writeLists(SystemCtlBlk& ctl, char generation, ListSource& lists) {
   createDataSet(ctl, {generation, "DIC"});
   createDataSet(ctl, {generation, "COX"});
-  DictionaryWriter dictionary(ctl, generation);
+  KeyWriter dictionary(ctl, generation);
   ListWriter writer(ctl, generation);
   for (std::u16string key; lists.nextList(key);) {
     for (PositionGroup group; lists.nextGroup(group);) writer.add(group);

@@ -25,9 +25,9 @@ void toTwoByteForm(std::u16string_view key, Bytes& bytes);
 void fromTwoByteForm(ByteView bytes, std::u16string& key);
 
 // Reads a DIC that is open. It has one current entry, so use one reader for it at a time.
-class DictionaryReader {
+class KeyReader {
  public:
-  DictionaryReader(SystemCtlBlk& ctl, char generation) : ctl_(ctl), name_(generation, "DIC") {}
+  KeyReader(SystemCtlBlk& ctl, char generation) : ctl_(ctl), name_(generation, "DIC") {}
 
   // Each moves to an entry, or answers false; next() must not follow that.
   bool find(std::u16string_view key) { return read(WordMode::Equal, key); }
@@ -48,9 +48,9 @@ class DictionaryReader {
 };
 
 // Fills a DIC that was just created. Keys come in ascending order.
-class DictionaryWriter {
+class KeyWriter {
  public:
-  DictionaryWriter(SystemCtlBlk& ctl, char generation) : ctl_(ctl), name_(generation, "DIC") {}
+  KeyWriter(SystemCtlBlk& ctl, char generation) : ctl_(ctl), name_(generation, "DIC") {}
 
   void add(std::u16string_view key, const StoredList& list);
 

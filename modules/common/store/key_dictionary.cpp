@@ -1,5 +1,5 @@
 // Reading and writing the entries of a dictionary.
-#include "modules/common/store/dictionary.h"
+#include "modules/common/store/key_dictionary.h"
 
 #include "modules/common/store/data_set_calls.h"
 #include "modules/common/store/keys.h"
@@ -23,12 +23,12 @@ void fromTwoByteForm(ByteView bytes, std::u16string& key) {
   for (std::size_t i = 0; i < key.size(); ++i) key[i] = loadBE<std::uint16_t>(bytes, i * 2);
 }
 
-bool DictionaryReader::findFirstFrom(std::u16string_view key) {
+bool KeyReader::findFirstFrom(std::u16string_view key) {
   constexpr std::u16string_view kLowestKey(u"\0", 1);
   return read(WordMode::NotLower, key.empty() ? kLowestKey : key);
 }
 
-bool DictionaryReader::read(WordMode mode, std::u16string_view key) {
+bool KeyReader::read(WordMode mode, std::u16string_view key) {
   toTwoByteForm(key.substr(0, kLongestKey), wanted_);
   std::uint8_t rc = 0;
   bool ended = false;
@@ -40,12 +40,12 @@ bool DictionaryReader::read(WordMode mode, std::u16string_view key) {
   return true;
 }
 
-StoredList DictionaryReader::list() const {
+StoredList KeyReader::list() const {
   const DictSecondaryItem item = found_.secondary(0);
   return {name_.generation(), item.first, item.second};
 }
 
-void DictionaryWriter::add(std::u16string_view key, const StoredList& list) {
+void KeyWriter::add(std::u16string_view key, const StoredList& list) {
   toTwoByteForm(key, word_);
   area_.setWord(word_, 0);
   std::uint8_t rc = 0;

@@ -11,7 +11,7 @@ namespace orn {
 
 // A kept session is no reader of its generations, so it holds no writer back. It is used again
 // only by a search that has been started on the same content. Any thread may call.
-class SessionPool {
+class KeptSessions {
  public:
   // A kept session or else a new one, for an index whose search controller has been started.
   std::unique_ptr<SearchSession> take(const KOVSrchIndex& index);

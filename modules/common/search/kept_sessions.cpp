@@ -1,12 +1,12 @@
 // The pool of kept sessions. They are made and ended outside its lock.
-#include "modules/common/search/session_pool.h"
+#include "modules/common/search/kept_sessions.h"
 
 #include <utility>
 
 namespace orn {
 
 template <typename Predicate>
-SessionPool::Sessions SessionPool::extract(Predicate shouldGo) {
+KeptSessions::Sessions KeptSessions::extract(Predicate shouldGo) {
   Sessions extracted;
   const std::lock_guard lock(mutex_);
   for (auto session = kept_.rbegin(); session != kept_.rend(); ++session) {
@@ -16,7 +16,7 @@ SessionPool::Sessions SessionPool::extract(Predicate shouldGo) {
   return extracted;
 }
 
-std::unique_ptr<SearchSession> SessionPool::take(const KOVSrchIndex& index) {
+std::unique_ptr<SearchSession> KeptSessions::take(const KOVSrchIndex& index) {
   AccessedContent wanted(index);
   bool found = false;
   // One that fits, and with it all that are out of date.
@@ -30,7 +30,7 @@ std::unique_ptr<SearchSession> SessionPool::take(const KOVSrchIndex& index) {
   return std::make_unique<SearchSession>(index, std::move(wanted));
 }
 
-void SessionPool::keep(std::unique_ptr<SearchSession> session) {
+void KeptSessions::keep(std::unique_ptr<SearchSession> session) {
   std::unique_ptr<SearchSession> oldest;
   const std::lock_guard lock(mutex_);
   if (kept_.size() == kMostKept) {
@@ -40,7 +40,7 @@ void SessionPool::keep(std::unique_ptr<SearchSession> session) {
   kept_.push_back(std::move(session));
 }
 
-void SessionPool::forget(const KOVLocation& dataDirectory) {
+void KeptSessions::forget(const KOVLocation& dataDirectory) {
   extract([&](const AccessedContent& content) {
     return content.dataDirectory == dataDirectory.view();
   });
