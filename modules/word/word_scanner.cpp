@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "modules/common/text/unicode.h"
+#include "platform/os/bytes.h"
 
 namespace orn {
 namespace {
@@ -45,6 +46,21 @@ Classified classifyNonAscii(std::string_view text) {
 inline Classified classifyFirst(std::string_view text) {
   const Kind kind = kindOf(text.front());
   return kind == Kind::NotAscii ? classifyNonAscii(text) : Classified{kind, 1};
+}
+
+// How many of the first eight bytes are ASCII letters or digits before anything else comes. They
+// are tested all at once, because a loop's end would be mispredicted for nearly every word.
+std::size_t asciiWordBytes(std::string_view text) {
+  constexpr std::uint64_t kEachByte = 0x0101010101010101;
+  constexpr std::uint64_t kTopBits = 0x80 * kEachByte;
+  const auto within = [](std::uint64_t bytes, int first, int last) {
+    return (bytes + (0x80 - first) * kEachByte) & ~(bytes + (0x7F - last) * kEachByte);
+  };
+  const auto bytes = loadLE<std::uint64_t>(asBytes(text), 0);
+  const std::uint64_t ascii = bytes & ~kTopBits;
+  const std::uint64_t lowered = ascii | ('a' - 'A') * kEachByte;
+  const std::uint64_t inWord = (within(lowered, 'a', 'z') | within(ascii, '0', '9')) & ~bytes;
+  return std::countr_zero(~inWord & kTopBits) / 8;
 }
 
 // The whole characters among the first `size` bytes.
@@ -91,7 +107,12 @@ inline void WordScanner::skipToWord() {
 }
 
 inline std::string_view WordScanner::takeWordCharacters() {
+  constexpr std::size_t kAtOnce = sizeof(std::uint64_t);
   std::string_view rest = rest_;
+  for (std::size_t taken = kAtOnce; taken == kAtOnce && rest.size() >= kAtOnce;) {
+    taken = asciiWordBytes(rest);
+    rest.remove_prefix(taken);
+  }
   while (!rest.empty()) {
     const auto [kind, size] = classifyFirst(rest);
     if (kind != Kind::Word) break;

@@ -1,4 +1,4 @@
-// An instance whose indexes are made of files that a test writes, and the answers to its searches.
+// A server whose indexes are made of files that a test writes, and the answers to its searches.
 #pragma once
 
 #include <map>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "code/headers/indexing/did_list.h"
-#include "tests/support/instance.h"
+#include "tests/support/served_instance.h"
 
 namespace orn::test {
 
@@ -38,8 +38,6 @@ struct Answer {
 
 class SearchedInstance {
  public:
-  SearchedInstance();
-
   // The model, if any, has the sections title, author and body.
   void createIndex(const std::string& name, KOVIndexType type, bool hasModel = false,
                    std::uint16_t language = kEnglish);
@@ -55,9 +53,7 @@ class SearchedInstance {
   Answer search(const std::string& index, const std::string& items);
 
  private:
-  std::string fileOf(const std::string& index, std::string id) const;
-
-  TestInstance instance_;
+  ServedInstance instance_;
   std::map<std::string, KOVDIDList> requests_;
 };
 

@@ -2,63 +2,57 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
-#include "modules/common/store/list_source.h"
-#include "modules/common/store/positions.h"
+#include "modules/common/store/memory_lists.h"
 #include "modules/common/store/run_file.h"
-#include "modules/common/store/vocabulary.h"
+#include "modules/common/store/spelling_table.h"
 
 namespace orn {
 
-// Occurrences are only noted as they come, and sorted by key when memory is full, be that in the
-// middle of a document. Each such run goes to a work file, except the last.
+// Whenever its memory is full, be that in the middle of a document, the lists go to a work file as
+// a run and it starts afresh.
 class Inverter {
  public:
-  // An occurrence takes 16 bytes while its run is sorted.
-  static constexpr std::size_t kOccurrencesPerRun = 4 << 20;
+  // With the tables of spellings and keys at their fullest, that makes about 180 MB.
+  static constexpr std::size_t kBytesPerRun = 64 << 20;
 
-  explicit Inverter(SystemCtlBlk& ctl, std::size_t occurrencesPerRun = kOccurrencesPerRun);
+  explicit Inverter(SystemCtlBlk& ctl, std::size_t bytesPerRun = kBytesPerRun);
 
   // Documents come in ascending order of their numbers.
-  void startDocument(std::uint32_t number) { documents_.push_back({number, noted_.size()}); }
+  void startDocument(std::uint32_t number) { document_ = number; }
 
-  // Notes an occurrence in the current document; those of one key come in ascending order.
-  // `makeKey()` is called only when the pair of spelling and context is new, or was forgotten with
-  // a full vocabulary. The context is the caller's, from 1.
+  // Adds an occurrence in the current document; those of one key come in ascending order.
+  // `makeKey()` is called only for the first of a run with this spelling and context. The context
+  // is the caller's, from 1.
   template <typename MakeKey>
   void add(std::string_view spelling, std::uint32_t context, Position position, MakeKey makeKey) {
-    noted_.push_back({vocabulary_.number(spelling, context, makeKey), position});
-    if (noted_.size() == occurrencesPerRun_ || vocabulary_.isFull()) [[unlikely]] {
+    bool isFull = false;
+    const std::uint32_t list = spellings_.number(spelling, context, [&] {
+      isFull = spellings_.isFull();
+      return lists_->listOf(makeKey());
+    });
+    lists_->add(list, document_, position);
+    if (isFull || lists_->isFull()) [[unlikely]] {
       writeRun();
     }
   }
 
-  // Notes the length by which the current document is ranked.
+  // Adds the length by which the current document is ranked.
   void endDocument(std::uint32_t length);
 
   // Ends the collecting. The sources, oldest first, must not outlive the inverter.
   ListSources finish();
 
  private:
-  struct Noted {
-    std::uint32_t spelling;
-    Position position;
-  };
-  struct DocumentStart {
-    std::uint32_t number;
-    std::size_t firstNoted;
-  };
-  class SortedRun;
-
   void writeRun();
 
-  std::size_t occurrencesPerRun_;
-  Vocabulary vocabulary_;
-  std::vector<Noted> noted_;
-  std::vector<DocumentStart> documents_;
+  std::size_t bytesPerRun_;
+  SpellingTable spellings_;  // from a spelling to the list of its key
+  std::unique_ptr<MemoryLists> lists_;
   RunFile runs_;
+  std::uint32_t document_ = 0;
 };
 
 }  // namespace orn

@@ -6,8 +6,8 @@
 #include "code/eheaders/occurrences.h"
 #include "code/eheaders/spans.h"
 #include "modules/common/store/data_set_calls.h"
-#include "modules/common/store/key_dictionary.h"
 #include "modules/common/store/document_set.h"
+#include "modules/common/store/key_dictionary.h"
 
 namespace orn {
 

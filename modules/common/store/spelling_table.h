@@ -4,45 +4,47 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/os/large_memory.h"
 
 namespace orn {
 
-// Numbers the distinct pairs of a spelling and a context, from 0 in the order they first come.
-// Most spellings fit into their slot, so that finding one touches a single cache line.
+// Remembers a number for each pair of a spelling and a context. Most spellings fit into their slot,
+// so that finding one touches a single cache line.
 class SpellingTable {
  public:
   SpellingTable();
 
-  std::uint32_t size() const { return static_cast<std::uint32_t>(tailEnds_.size() - 1); }
-  std::size_t bytesUsed() const;
-
-  // The pair's number. A new pair gets the number that size() was before the call. The spelling
-  // must be 1 to 4095 bytes long, and the context below kContexts.
-  std::uint32_t number(std::string_view spelling, std::uint32_t context) {
+  // Calls makeNumber() for a pair that is new. A spelling has 1 to 4095 bytes, and a context 20
+  // bits.
+  template <typename MakeNumber>
+  std::uint32_t number(std::string_view spelling, std::uint32_t context, MakeNumber makeNumber) {
     const Slot wanted{headOf(spelling),
                       context << kSizeBits | static_cast<std::uint32_t>(spelling.size()), 0};
     const std::string_view tail = spelling.size() > kHeadSize ? spelling.substr(kHeadSize) : "";
     for (std::size_t at = home(wanted, tail);; at = (at + 1) & (slots_.size() - 1)) {
       const Slot& slot = slots_[at];
-      const bool startsAlike = slot.head == wanted.head && slot.tag == wanted.tag;
-      if (startsAlike && (tail.empty() || tailOf(slot.number) == tail)) return slot.number;
-      if (slot.tag == kFree) return insert(at, wanted, tail);
+      if (slot.head == wanted.head && slot.tag == wanted.tag) {
+        if (tail.empty()) return slot.value;
+        if (tailOf(slot) == tail) return load<std::uint32_t>(&tails_[slot.value]);
+      } else if (slot.tag == kFree) {
+        return insert(at, wanted, tail, makeNumber());
+      }
     }
   }
 
-  static constexpr std::uint32_t kSizeBits = 12;
-  static constexpr std::uint32_t kContexts = 1 << (32 - kSizeBits);
+  // It goes on working, but has used up its share of memory.
+  bool isFull() const;
 
  private:
   struct Slot {
-    std::uint64_t head;  // the first bytes of the spelling
-    std::uint32_t tag;   // the context and the size
-    std::uint32_t number;
+    std::uint64_t head;   // the first bytes of the spelling
+    std::uint32_t tag;    // the context and the size
+    std::uint32_t value;  // the number or, if there is a tail, where both are in tails_
   };
   static constexpr std::size_t kHeadSize = sizeof(Slot::head);
+  static constexpr std::uint32_t kSizeBits = 12;
   static constexpr std::uint32_t kFree = 0;
   static constexpr std::uint64_t kMixer = 0x9E3779B97F4A7C15;
 
@@ -71,17 +73,19 @@ class SpellingTable {
     return hash >> unusedHashBits_;
   }
 
-  std::string_view tailOf(std::uint32_t number) const {
-    return {tails_.data() + tailEnds_[number], tailEnds_[number + 1] - tailEnds_[number]};
+  std::string_view tailOf(const Slot& slot) const {
+    const std::size_t size = slot.tag % (1 << kSizeBits);
+    if (size <= kHeadSize) return {};
+    return {&tails_[slot.value + sizeof(std::uint32_t)], size - kHeadSize};
   }
 
-  std::uint32_t insert(std::size_t at, Slot slot, std::string_view tail);
+  std::uint32_t insert(std::size_t at, Slot slot, std::string_view tail, std::uint32_t number);
   void grow();
 
-  std::vector<Slot> slots_;  // a power of two, at most half of them taken
+  os::LargeVector<Slot> slots_;  // a power of two
   int unusedHashBits_;
-  std::string tails_;  // what follows the heads, spelling after spelling
-  std::vector<std::uint32_t> tailEnds_{0};
+  std::size_t taken_ = 0;
+  os::LargeVector<char> tails_;  // for each long spelling its number, then what follows its head
 };
 
 }  // namespace orn

@@ -15,6 +15,8 @@ constexpr char32_t kFirstNonAscii = 0x80;
 constexpr char32_t kNextLine = 0x85;
 constexpr char32_t kFirstHangulVowel = 0x1161;
 constexpr char32_t kLastHangulFinal = 0x11C2;
+constexpr char32_t kFirstIdeograph = 0x4E00;
+constexpr char32_t kLastIdeograph = 0x9FFF;
 constexpr char32_t kFirstSupplementary = 0x10000;
 constexpr char16_t kHighSurrogates = 0xD800;
 constexpr char16_t kLowSurrogates = 0xDC00;
@@ -36,6 +38,16 @@ bool isMark(utf8proc_category_t category) {
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](unsigned char byte) { return byte < kFirstNonAscii; });
+}
+
+// ASCII and the common ideographs are in NFC in any order, and only A to Z among them have a case.
+bool needsNoTables(std::string_view text) {
+  while (!text.empty()) {
+    const auto [code, size] = firstCharacter(text);
+    if (code >= kFirstNonAscii && (code < kFirstIdeograph || code > kLastIdeograph)) return false;
+    text.remove_prefix(size);
+  }
+  return true;
 }
 
 std::string mapped(std::string_view text, int options) {
@@ -78,7 +90,7 @@ bool mayCombine(char32_t code) {
 
 std::string normalise(std::string_view text, LetterCase letterCase) {
   constexpr int kNfc = UTF8PROC_STABLE | UTF8PROC_COMPOSE;
-  if (!isAscii(text)) {
+  if (!isAscii(text) && !needsNoTables(text)) {
     const std::string composed = mapped(text, kNfc);
     return letterCase == LetterCase::Kept ? composed : mapped(composed, kNfc | UTF8PROC_CASEFOLD);
   }

@@ -1,0 +1,73 @@
+// Numbering and sorting the keys.
+#include "modules/common/store/key_table.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "modules/common/store/keys.h"
+
+namespace orn {
+namespace {
+
+constexpr std::uint32_t kFree = UINT32_MAX;
+constexpr std::size_t kFirstSlots = 4096;
+constexpr std::size_t kMostCharacters = 8 << 20;
+
+// The first eight code units, a byte for each. One that needs more is the last.
+std::uint64_t startOf(std::u16string_view key) {
+  constexpr char16_t kTooWide = 0xFF;
+  std::uint64_t start = 0;
+  int shift = 64;
+  for (const char16_t unit : key.substr(0, sizeof start)) {
+    shift -= 8;
+    start |= std::uint64_t{std::min(unit, kTooWide)} << shift;
+    if (unit >= kTooWide) break;
+  }
+  return start;
+}
+
+}  // namespace
+
+KeyTable::KeyTable() : slots_(kFirstSlots, kFree) {
+  characters_.reserve(kMostCharacters + kLongestKey);
+  ends_.reserve(kMostKeys + 1);
+  ends_.push_back(0);
+}
+
+std::uint32_t KeyTable::number(std::u16string_view key) {
+  std::uint32_t& slot = slotOf(key);
+  if (slot != kFree) return slot;
+  slot = size();
+  characters_.insert(characters_.end(), key.begin(), key.end());
+  ends_.push_back(static_cast<std::uint32_t>(characters_.size()));
+  if (size() > slots_.size() / 2) {
+    slots_.assign(slots_.size() * 2, kFree);
+    for (std::uint32_t number = 0; number < size(); ++number) slotOf(this->key(number)) = number;
+  }
+  return size() - 1;
+}
+
+// The key's slot, or the free one where it belongs.
+std::uint32_t& KeyTable::slotOf(std::u16string_view key) {
+  for (std::size_t at = std::hash<std::u16string_view>()(key);; ++at) {
+    std::uint32_t& slot = slots_[at & (slots_.size() - 1)];
+    if (slot == kFree || this->key(slot) == key) return slot;
+  }
+}
+
+os::LargeVector<KeyTable::SortedKey> KeyTable::inOrder() const {
+  os::LargeVector<SortedKey> sorted(size());
+  for (std::uint32_t number = 0; number < size(); ++number) {
+    sorted[number] = {startOf(key(number)), number};
+  }
+  std::sort(sorted.begin(), sorted.end(), [this](const SortedKey& a, const SortedKey& b) {
+    return a.start != b.start ? a.start < b.start : key(a.number) < key(b.number);
+  });
+  return sorted;
+}
+
+bool KeyTable::isFull() const {
+  return size() >= kMostKeys || characters_.size() >= kMostCharacters;
+}
+
+}  // namespace orn
