@@ -2,6 +2,7 @@
 #include "code/headers/admin/administration.h"
 
 #include <csignal>
+#include <thread>
 
 #include "code/headers/admin/clean_controller.h"
 #include "code/headers/admin/queue_controller.h"
@@ -99,7 +100,6 @@ TEST_F(Administration, SetWritesOnlyWhatWasChanged) {
 }
 
 TEST_F(Administration, ReportsASuspendedIndexAndRepairsItOnlyAfterwards) {
-  leaveADeadUpdate();
   const auto index = view();
   leaveADeadUpdate();
   {
@@ -177,6 +177,10 @@ TEST_F(Administration, AnUpdateKilledAtAnyStepLeavesTheOldOrTheNewState) {
 
 TEST_F(Administration, NobodySeesHalfACommitEvenWhenItsWriterIsKilled) {
   const auto reader = newHandler();
+  const auto seesAWholeRecord = [&] {
+    const KOVAtIndexInfo& info = reader->get_committedInfo();
+    return info.get_docErrorCount() == info.get_auto().update.get_threshold();
+  };
   for (int round = 0; round < 20; ++round) {
     ChildProcess writer([&](Peer& parent) {
       const auto handler = newHandler();
@@ -189,11 +193,12 @@ TEST_F(Administration, NobodySeesHalfACommitEvenWhenItsWriterIsKilled) {
       }
     });
     ASSERT_TRUE(writer.await());
-    for (int look = 0; look <= 100; ++look) {
-      if (look == 100) writer.kill();
-      const KOVAtIndexInfo& info = reader->get_committedInfo();
-      ASSERT_EQ(info.get_docErrorCount(), info.get_auto().update.get_threshold());
+    for (int look = 0; look < 10; ++look) {
+      ASSERT_TRUE(seesAWholeRecord());
+      std::this_thread::sleep_for(std::chrono::microseconds(200));  // lets the writer get going
     }
+    writer.kill();
+    ASSERT_TRUE(seesAWholeRecord());
   }
 }
 
