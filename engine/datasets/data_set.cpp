@@ -99,6 +99,12 @@ const IndexStamp& DataSet::stamp() const {
   return isPrimary(name_.generation()) ? accessRecord().primaryStamp : accessRecord().updateStamp;
 }
 
+std::uint32_t DataSet::recordPosition() const { return request_.files->position; }
+
+void DataSet::readAgain(std::uint32_t position, ByteSpan part, std::string_view id) {
+  if (fioread(position, part, request_.files->dataFile) != 0) fail(id);
+}
+
 void DataSet::writeHeader(ByteSpan record, std::uint32_t number) const {
   if (!traitsOf(kind_).hasKeyFile) storeLE<std::uint32_t>(record, relative::kNumber, number);
   storeLE<std::uint16_t>(record, lengthOffsetOf(kind_), recordLength() - stampOffsetOf(kind_));

@@ -97,6 +97,9 @@ class DataSet {
   // These two answer false at the end of the data set.
   bool readByKey(ByteView key, ByteSpan record, std::string_view id);
   bool readNext(ByteSpan record, std::string_view id);
+  // Where in the file the record lies that one of them read last, and a part of such a record.
+  std::uint32_t recordPosition() const;
+  void readAgain(std::uint32_t position, ByteSpan part, std::string_view id);
 
   // Fills in the length and the stamp, and for a kind without a key file the number.
   void writeHeader(ByteSpan record, std::uint32_t number = 0) const;

@@ -18,6 +18,14 @@ void traceFullBuffer(SystemCtlBlk& ctl, std::string_view id, std::uint32_t numbe
   g_ctrace(ctl, id, asText(slot), TraceLevel::Note);
 }
 
+// Of ids of any length.
+IdMapEntry entryAtOffset(ByteView entries, std::size_t offset, std::uint32_t number) {
+  const std::size_t length = loadLE<std::uint16_t>(entries, offset);
+  const ByteView id = slice(entries, offset + map::kLengthSize, length - map::kLengthSize);
+  checkBounds(kMaxIdLength, 0, id.size());
+  return {number, asText(id), loadLE<std::uint32_t>(entries, offset + length)};
+}
+
 void lookUp(const Generations& maps, DixBuffer& documents) {
   documents.beginAnswers();
   std::size_t answered = 0;
@@ -74,31 +82,36 @@ std::optional<std::size_t> DixReader::seek(std::uint32_t number) {
 
 IdMapEntry DixReader::entryAt(std::size_t index) {
   const ByteView entries = view_.entries();
-  std::size_t idOffset = 0;
-  std::size_t idSize = 0;
-  if (const auto fixed = fixedIdSize(accessRecord().fixedIdLength)) {
-    idOffset = index * (*fixed + map::kAttributeSize);
-    idSize = *fixed;
-  } else {
-    const bool isAhead = index >= walkedIndex_;
-    std::size_t offset = isAhead ? walkedOffset_ : 0;
-    for (std::size_t at = isAhead ? walkedIndex_ : 0; at < index; ++at) {
-      offset += loadLE<std::uint16_t>(entries, offset) + map::kAttributeSize;
-    }
-    walkedIndex_ = index;
-    walkedOffset_ = offset;
-    idOffset = offset + map::kLengthSize;
-    idSize = loadLE<std::uint16_t>(entries, offset) - map::kLengthSize;
+  if (const auto idSize = fixedIdSize(accessRecord().fixedIdLength)) {
+    if (*idSize > kMaxIdLength) fail(kReadFailed);
+    const std::size_t offset = index * (*idSize + map::kAttributeSize);
+    return {view_.number(index), asText(slice(entries, offset, *idSize)),
+            loadLE<std::uint32_t>(entries, offset + *idSize)};
   }
-  if (idSize > kMaxIdLength) fail(kReadFailed);
-  return {view_.number(index), asText(slice(entries, idOffset, idSize)),
-          loadLE<std::uint32_t>(entries, idOffset + idSize)};
+  walkedOffset_ = index >= walkedIndex_
+                      ? skipDixEntries(entries, walkedOffset_, index - walkedIndex_)
+                      : skipDixEntries(entries, 0, index);
+  walkedIndex_ = index;
+  return entryAtOffset(entries, walkedOffset_, view_.number(index));
 }
 
 std::optional<IdMapEntry> DixReader::find(std::uint32_t number) {
+  if (hasEnded_) return std::nullopt;
+  if (const auto stretch = stretches_.find(number)) return entryIn(*stretch, number);
+
   const std::optional<std::size_t> index = seek(number);
   if (!index || view_.number(*index) != number) return std::nullopt;
+  if (!fixedIdSize(accessRecord().fixedIdLength)) stretches_.addRecord(view_, recordPosition());
   return entryAt(*index);
+}
+
+IdMapEntry DixReader::entryIn(const DixStretches::Stretch& stretch, std::uint32_t number) {
+  if (stretch.position != stretchPosition_) {
+    stretch_.resize(stretch.size);
+    readAgain(stretch.position, stretch_, kReadFailed);
+    stretchPosition_ = stretch.position;
+  }
+  return entryAtOffset(stretch_, skipDixEntries(stretch_, 0, number - stretch.firstNumber), number);
 }
 
 void DixReader::browse(std::uint32_t after, DixBuffer& documents) {

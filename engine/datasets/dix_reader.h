@@ -1,6 +1,7 @@
 // An open DIX that is being read.
 #pragma once
 
+#include "engine/datasets/dix_stretches.h"
 #include "engine/datasets/map_record.h"
 
 namespace orn {
@@ -23,6 +24,7 @@ class DixReader final : public DataSet {
   bool recordReaches(std::uint32_t number) const;
   std::optional<std::size_t> seek(std::uint32_t number);
   IdMapEntry entryAt(std::size_t index);
+  IdMapEntry entryIn(const DixStretches::Stretch& stretch, std::uint32_t number);
 
   RawBytes record_;
   MapRecordView view_;             // empty while no record is held
@@ -31,6 +33,9 @@ class DixReader final : public DataSet {
   std::size_t walkedIndex_ = 0;
   std::size_t walkedOffset_ = 0;
   bool hasEnded_ = false;
+  DixStretches stretches_;  // of the records that lookups have come to
+  Bytes stretch_;           // the one that was read last
+  std::uint32_t stretchPosition_ = 0;
 };
 
 }  // namespace orn

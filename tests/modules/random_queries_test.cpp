@@ -9,8 +9,6 @@
 namespace orn::test {
 namespace {
 
-constexpr int kQuestionsPerStage = 50;
-
 std::vector<std::string> idsOf(const IndexAnswer& answer) {
   std::vector<std::string> ids;
   for (const FoundDocument& document : answer.documents) ids.push_back(document.id);
@@ -59,7 +57,8 @@ class RandomQueries : public testing::TestWithParam<IndexKind> {
   }
 
   void ask(const std::string& stage) {
-    for (int i = 0; i < kQuestionsPerStage && !HasFailure(); ++i) {
+    const int questions = longForm() ? 200 : 10;
+    for (int i = 0; i < questions && !HasFailure(); ++i) {
       const Question question = randomQuestion(dice_, documents_, GetParam());
       SCOPED_TRACE(stage + ": " + question.items.substr(question.items.find("thesname")));
       if (!question.hasFreeText) checkUnranked(question);
