@@ -13,7 +13,8 @@ void DixStretches::addRecord(const MapRecordView& record, std::uint32_t position
   for (std::size_t index = 0, offset = 0; index < record.count();) {
     const std::uint32_t first = record.number(index);
     std::uint16_t count = 0;
-    while (count < kLongestStretch && index < record.count() && record.number(index) == first + count) {
+    while (count < kLongestStretch && index < record.count() &&
+           record.number(index) == first + count) {
       ++count;
       ++index;
     }

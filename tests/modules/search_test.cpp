@@ -140,6 +140,15 @@ TEST_F(Search, ADocumentWithTooManyParagraphsIsLeftOutAndTheRunGoesOn) {
   EXPECT_THAT(found("I", "arg{ text=cat }"), ElementsAre("a", "c"));
 }
 
+TEST_F(Search, DeliversMoreHitsThanSessionDataHoldsInMemory) {
+  std::map<std::string, std::string> documents;
+  Ids ids;
+  for (int i = 10'000; i < 22'000; ++i) documents[ids.emplace_back(std::to_string(i))] = "cat";
+  build("I", kLinguisticIndex, documents);
+  EXPECT_EQ(found("I", "arg{ text=cat }"), ids);
+  EXPECT_EQ(found("I", "free{ words=cat }"), ids);
+}
+
 TEST_F(Search, OtherLanguagesAreNotStemmedAndOtherCodePagesAreConverted) {
   instance_.createIndex("I", kLinguisticIndex, false, 4841);
   instance_.put("I", "d", "Caf\u00E9s");
