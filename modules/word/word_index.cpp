@@ -1,8 +1,8 @@
 // Gives each word of a document its position, and hands it to the inverter.
 #include "modules/word/word_index.h"
 
-#include <optional>
 #include <string>
+#include <utility>
 
 #include "modules/word/inflections.h"
 #include "modules/word/word_forms.h"
@@ -13,6 +13,10 @@ namespace orn {
 namespace {
 
 class WordListBuilder final : public ListBuilder {
+  bool keepsEmptyList(std::u16string_view key, std::u16string_view lastKept) const override {
+    return isVariantOf(key, lastKept);
+  }
+
   void listsWritten() override {
     if (indexType() == kInflectionIndex) writeInflections(controlBlock(), targetGeneration());
   }
@@ -92,11 +96,17 @@ class WordCollector {
 
   void add(std::string_view word, IndexedForm form, Position position) {
     const std::uint32_t context = (1 + static_cast<std::uint32_t>(form)) * 2 + (sections_ != 0);
-    inverter_.add(sections_ == 0 ? word : withSections(word), context, position, [&] {
-      std::u16string key = inForm(word, form).insert(0, keyPrefix(type_, form));
-      appendSections(key, sections_);
-      return key;
-    });
+    inverter_.add(sections_ == 0 ? word : withSections(word), context, position,
+                  [&] { return keyOfNewSpelling(word, form); });
+  }
+
+  std::u16string keyOfNewSpelling(std::string_view word, IndexedForm form) {
+    IndexedWord indexed = asIndexed(word, form);
+    if (!indexed.variantKey.empty()) inverter_.addEmptyList(indexed.variantKey);
+    std::u16string key = std::move(indexed.word);
+    key.insert(0, keyPrefix(type_, form));
+    appendSections(key, sections_);
+    return key;
   }
 
   // The same word in other sections has another key, and so must be another spelling.

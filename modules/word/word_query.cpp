@@ -93,8 +93,8 @@ class KOVIntQZQB::TermReader {
     std::u16string indexed = inForm(word, form_);
     if (isInflected() && term_.language() == kEnglish) return {Probe::Kind::Stem, stemOf(indexed)};
     if (term_.kind() == TermKind::Soundex) {
-      const std::string code = soundex(indexed);
-      if (!code.empty()) return {Probe::Kind::Sound, toUtf16(code)};
+      const std::string code = soundex(inForm(word, unstemmed(form_)));
+      if (!code.empty()) return {Probe::Kind::Sound, toUtf16(code), std::move(indexed)};
     }
     return {Probe::Kind::Word, std::move(indexed)};
   }

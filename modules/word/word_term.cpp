@@ -2,6 +2,7 @@
 #include "modules/word/word_term.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "code/headers/search/term_forms.h"
@@ -32,7 +33,10 @@ SectionSet sectionsNamed(const KOVSectionNames& names, const KOVDocumentModel& m
 class ProbeLookup {
  public:
   ProbeLookup(const SearchedIndex& index, IndexedForm form, const KOVSectionNames* names)
-      : index_(index), prefix_(keyPrefix(index.type, form)), names_(names) {
+      : index_(index),
+        prefix_(keyPrefix(index.type, form)),
+        names_(names),
+        hasVariants_(form != IndexedForm::Exact && mainFormOf(index.type) == IndexedForm::Stem) {
     if (names && index.model) named_ = sectionsNamed(*names, *index.model);
   }
 
@@ -46,7 +50,7 @@ class ProbeLookup {
                   [&](std::u16string_view word) { return matchesPattern(word, probe.text); });
         break;
       case Probe::Kind::Sound:
-        findSound(toUtf8(probe.text));
+        findSound(toUtf8(probe.text), probe.ownWord);
         break;
       case Probe::Kind::Stem:
         for (const std::u16string& word : wordsWithStem(index_.reader, probe.text)) findWord(word);
@@ -68,18 +72,25 @@ class ProbeLookup {
 
   template <typename Fits>
   void findWords(std::u16string_view start, Fits fits) {
+    std::set<std::u16string> stemsOfVariants;
+    std::u16string variant;
     const auto choose = [&](std::u16string_view key) {
       const auto [word, sections] = parseKey(key, prefix_);
-      return !word.empty() && isWanted(sections) && fits(word) ? Choice::Take : Choice::Skip;
+      if (!word.empty()) return isWanted(sections) && fits(word) ? Choice::Take : Choice::Skip;
+      const std::u16string_view stem = parseVariantKey(key, variant);
+      if (!stem.empty() && fits(variant) && !fits(stem)) stemsOfVariants.emplace(stem);
+      return Choice::Skip;
     };
-    index_.reader.openLists(keyOf(start), choose, lists_);
+    // A stem may share no more than the first letter with its word: "dying" is under "die".
+    index_.reader.openLists(keyOf(hasVariants_ ? start.substr(0, 1) : start), choose, lists_);
+    for (const std::u16string& stem : stemsOfVariants) findWord(stem);
   }
 
-  void findSound(const std::string& code) {
+  void findSound(const std::string& code, std::u16string_view ownWord) {
     const std::string_view initial = std::string_view(code).substr(0, 1);
     for (const LetterCase letterCase : {LetterCase::Kept, LetterCase::Folded}) {
       findWords(toUtf16(normalise(initial, letterCase)),
-                [&](std::u16string_view word) { return soundex(word) == code; });
+                [&](std::u16string_view word) { return word == ownWord || soundex(word) == code; });
     }
   }
 
@@ -94,6 +105,7 @@ class ProbeLookup {
   const SearchedIndex& index_;
   std::u16string_view prefix_;
   const KOVSectionNames* names_;
+  bool hasVariants_;
   SectionSet named_ = 0;
   std::vector<ListCursor> lists_;
 };

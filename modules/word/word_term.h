@@ -15,8 +15,8 @@ namespace orn {
 struct Probe {
   enum class Kind {
     Word,
-    Pattern,  // the indexed words that fit its masks
-    Sound,    // those with this Soundex code
+    Pattern,  // the indexed words that fit its masks, or have a variant that does
+    Sound,    // the same for this Soundex code, and `ownWord`
     Stem,     // those that DIL has for this stem
   };
 
@@ -24,6 +24,7 @@ struct Probe {
 
   Kind kind = Kind::Word;
   std::u16string text;
+  std::u16string ownWord = {};  // of a sound; as a stem it may have another code
 };
 
 using ProbePhrase = std::vector<Probe>;

@@ -52,8 +52,8 @@ void unite(Starts& starts, const Starts& more) {
 
 class QuestionMaker {
  public:
-  QuestionMaker(Dice& dice, const SampleTexts& documents, IndexKind index)
-      : dice_(dice), index_(index), depth_(dice.below(4)) {
+  QuestionMaker(Dice& dice, const SampleTexts& documents, const KnownWords& known, IndexKind index)
+      : dice_(dice), known_(known), index_(index), depth_(dice.below(4)) {
     for (const auto& [id, text] : documents) {
       ids_.push_back(id);
       texts_.push_back(&text);
@@ -218,7 +218,7 @@ class QuestionMaker {
     for (const SampleWord* word : sampleWords(dice_.oneIn(3) ? 2 + dice_.below(2) : 1)) {
       std::string asked = word->written;
       if (isMasked && dice_.below(3) != 0) {
-        asked = withMasks(word->*form);
+        asked = withMasks(word->*(dice_.oneIn(4) ? form : unstemmed(form)));
         phrase.push_back(fitting(asked, form));
       } else {
         phrase.push_back(bySound ? soundingLike(*word, form)
@@ -244,7 +244,23 @@ class QuestionMaker {
     return pattern;
   }
 
-  static WordSet fitting(const std::string& pattern, WordForm form) {
+  static WordForm unstemmed(WordForm form) {
+    return form == &SampleWord::stem ? &SampleWord::folded : form;
+  }
+
+  // A stem also counts when a known word that has it fits.
+  WordSet wordsThatFit(WordForm form, const std::function<bool(const std::string&)>& fits) const {
+    std::set<std::string> stems;
+    for (const SampleWord& word : vocabulary()) {
+      if (form == &SampleWord::stem && known_.contains(word.folded) && fits(word.folded)) {
+        stems.insert(word.stem);
+      }
+    }
+    return wordsWhere(
+        [&](const SampleWord& word) { return stems.contains(word.stem) || fits(word.*form); });
+  }
+
+  WordSet fitting(const std::string& pattern, WordForm form) const {
     const auto wide = [](const std::string& text) {
       std::wstring result;
       for (const std::string& c : charactersOf(text)) result += firstCharacter(c).code;
@@ -252,15 +268,16 @@ class QuestionMaker {
     };
     const std::string any = std::regex_replace(pattern, std::regex("%+"), ".*");
     const std::wregex expression(wide(std::regex_replace(any, std::regex("#"), ".")));
-    return wordsWhere(
-        [&](const SampleWord& word) { return std::regex_match(wide(word.*form), expression); });
+    return wordsThatFit(
+        form, [&](const std::string& word) { return std::regex_match(wide(word), expression); });
   }
 
-  static WordSet soundingLike(const SampleWord& word, WordForm form) {
-    const std::string code = soundex(toUtf16(word.*form));
+  WordSet soundingLike(const SampleWord& word, WordForm form) const {
+    const std::string code = soundex(toUtf16(word.*unstemmed(form)));
     if (code.empty()) return sameAs(word, form);
-    return wordsWhere(
-        [&](const SampleWord& other) { return soundex(toUtf16(other.*form)) == code; });
+    return wordsThatFit(form, [&](const std::string& other) {
+      return other == word.*form || soundex(toUtf16(other)) == code;
+    });
   }
 
   Starts thesaurusTerm(WordForm form, const std::string& qualifier, const SectionLimit& limit) {
@@ -379,6 +396,7 @@ class QuestionMaker {
   }
 
   Dice& dice_;
+  const KnownWords& known_;
   IndexKind index_;
   std::size_t depth_;
   std::vector<std::string> ids_;
@@ -390,8 +408,9 @@ class QuestionMaker {
 
 }  // namespace
 
-Question randomQuestion(Dice& dice, const SampleTexts& documents, IndexKind index) {
-  return QuestionMaker(dice, documents, index).make();
+Question randomQuestion(Dice& dice, const SampleTexts& documents, const KnownWords& known,
+                        IndexKind index) {
+  return QuestionMaker(dice, documents, known, index).make();
 }
 
 }  // namespace orn::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace orn::test {
 
 using SampleTexts = std::map<std::string, SampleText>;  // by document id
+using KnownWords = std::set<std::string>;
 
 // The lines of the thesaurus that the queries name.
 inline constexpr char kThesaurusName[] = "synonyms";
@@ -35,6 +37,8 @@ struct IndexKind {
   bool hasModel;
 };
 
-Question randomQuestion(Dice& dice, const SampleTexts& documents, IndexKind index);
+// `known` are the case-folded words that the index has come across, also in documents now gone.
+Question randomQuestion(Dice& dice, const SampleTexts& documents, const KnownWords& known,
+                        IndexKind index);
 
 }  // namespace orn::test

@@ -32,6 +32,19 @@ class RandomQueries : public testing::TestWithParam<IndexKind> {
     shape.hasSections = GetParam().hasModel;
     documents_[id] = randomText(dice_, shape);
     instance_.put("SAMPLE", id, documents_[id].text);
+    for (const Token& token : documents_[id].tokens) known_.insert(vocabulary()[token.word].folded);
+  }
+
+  // The index forgets the words of the stems that no document has any more.
+  void reorganise() {
+    instance_.reorganise("SAMPLE");
+    std::set<std::string_view> stems;
+    for (const auto& [id, text] : documents_) {
+      for (const Token& token : text.tokens) stems.insert(vocabulary()[token.word].stem);
+    }
+    for (const SampleWord& word : vocabulary()) {
+      if (!stems.contains(word.stem)) known_.erase(word.folded);
+    }
   }
 
   void add(std::size_t count) {
@@ -59,7 +72,7 @@ class RandomQueries : public testing::TestWithParam<IndexKind> {
   void ask(const std::string& stage) {
     const int questions = longForm() ? 200 : 10;
     for (int i = 0; i < questions && !HasFailure(); ++i) {
-      const Question question = randomQuestion(dice_, documents_, GetParam());
+      const Question question = randomQuestion(dice_, documents_, known_, GetParam());
       SCOPED_TRACE(stage + ": " + question.items.substr(question.items.find("thesname")));
       if (!question.hasFreeText) checkUnranked(question);
       checkRanked(question);
@@ -126,6 +139,7 @@ class RandomQueries : public testing::TestWithParam<IndexKind> {
   Dice dice_;
   SearchedInstance instance_;
   SampleTexts documents_;
+  KnownWords known_;
   std::size_t serial_ = 0;
   bool hasChanged_ = false;
 };
@@ -151,7 +165,7 @@ TEST_P(RandomQueries, AgreeWithAScanOfTheDocuments) {
   instance_.update("SAMPLE");
   ask("second update");
 
-  instance_.reorganise("SAMPLE");
+  reorganise();
   ask("reorganisation that fills every gap");
 
   change(30, 2);
@@ -159,7 +173,7 @@ TEST_P(RandomQueries, AgreeWithAScanOfTheDocuments) {
   instance_.update("SAMPLE");
   ask("update after a reorganisation");
 
-  instance_.reorganise("SAMPLE");
+  reorganise();
   ask("reorganisation that leaves gaps");
 }
 

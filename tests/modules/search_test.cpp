@@ -118,6 +118,38 @@ TEST_F(Search, AThesaurusShowsWhatItAddedAndStaysInItsDirectory) {
   EXPECT_EQ(ask("").code, 116);
 }
 
+TEST_F(Search, MasksAndSoundexFindWholeWordsInAnIndexOfStems) {
+  build("I", kLinguisticIndex, {{"a", "Computer"}, {"b", "dying"}, {"c", "company"}});
+  instance_.put("I", "d", "computes");
+  instance_.put("I", "e", "run");
+  instance_.update("I");
+  const struct {
+    std::string term;
+    Ids ids;
+  } cases[] = {
+      {"any=* text=computer*", {"a", "d"}},  // "computes" comes along with its stem
+      {"one=? text=c?mputer", {"a", "d"}},
+      {"any=* text=computers*", {}},
+      {"any=* text=comp*", {"a", "c", "d"}},
+      {"any=* text=*ing", {"b"}},
+      {"any=* text=dy*", {"b"}},
+      {"soundex text=doing", {"b"}},
+      {"soundex text=running", {"e"}},  // never less than the plain term finds
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& c : cases) EXPECT_EQ(found("I", "arg{ " + c.term + " }"), c.ids) << c.term;
+    instance_.reorganise("I");
+  }
+
+  // A word is forgotten together with its stem.
+  instance_.remove("I", "b");
+  instance_.update("I");
+  instance_.reorganise("I");
+  instance_.put("I", "f", "dies");
+  instance_.update("I");
+  EXPECT_THAT(found("I", "arg{ any=* text=*ing }"), IsEmpty());
+}
+
 TEST_F(Search, APhraseRunsThroughASentenceOfAnyLengthButNotPastItsEnd) {
   const auto after = [](std::size_t words, const std::string& text) {
     std::string filler;

@@ -39,6 +39,9 @@ class Inverter {
     }
   }
 
+  // Adds a key that occurs nowhere. Only `makeKey()` may call it, and only once.
+  void addEmptyList(std::u16string_view key) { lists_->listOf(key); }
+
   // Adds the length by which the current document is ranked.
   void endDocument(std::uint32_t length);
 

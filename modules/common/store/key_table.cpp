@@ -67,7 +67,7 @@ os::LargeVector<KeyTable::SortedKey> KeyTable::inOrder() const {
 }
 
 bool KeyTable::isFull() const {
-  return size() >= kMostKeys || characters_.size() >= kMostCharacters;
+  return size() + 1 >= kMostKeys || characters_.size() + kLongestKey >= kMostCharacters;
 }
 
 }  // namespace orn

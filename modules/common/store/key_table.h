@@ -26,7 +26,7 @@ class KeyTable {
   }
   os::LargeVector<SortedKey> inOrder() const;
 
-  // It goes on working, but has used up its share of memory.
+  // It goes on working, but its share of memory may have room for just one more key.
   bool isFull() const;
 
  private:

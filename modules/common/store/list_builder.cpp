@@ -1,6 +1,7 @@
 // Every generation is written in one pass, as the merge of what it replaces and what is new.
 #include "modules/common/store/list_builder.h"
 
+#include <functional>
 #include <utility>
 
 #include "modules/common/store/data_set_calls.h"
@@ -43,7 +44,8 @@ void ListBuilder::writeCollection() {
 }
 
 void ListBuilder::writeGeneration(ListSources sources) {
-  writeLists(controlBlock(), targetGeneration(), *merge(std::move(sources)));
+  writeLists(controlBlock(), targetGeneration(), *merge(std::move(sources)),
+             std::bind_front(&ListBuilder::keepsEmptyList, this));
   createDataSet(controlBlock(), {targetGeneration(), "CAN"});
   createDataSet(controlBlock(), {targetGeneration(), "FIX"});
   closeDataSets(controlBlock());

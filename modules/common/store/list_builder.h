@@ -15,6 +15,10 @@ class ListBuilder : public KOVIndexEngineInterface {
   Inverter& inverter() { return *inverter_; }
 
  protected:
+  // Whether a key without documents stays in the dictionary, behind the key `lastKept`.
+  virtual bool keepsEmptyList(std::u16string_view /*key*/, std::u16string_view /*lastKept*/) const {
+    return false;
+  }
   // The lists of the target generation are on disk, and all data sets are closed.
   virtual void listsWritten() {}
 

@@ -121,15 +121,19 @@ std::unique_ptr<ListSource> readLists(SystemCtlBlk& ctl, char generation, NewNum
   return std::make_unique<StoredLists>(ctl, generation, std::move(newNumber));
 }
 
-void writeLists(SystemCtlBlk& ctl, char generation, ListSource& lists) {
+void writeLists(SystemCtlBlk& ctl, char generation, ListSource& lists,
+                const KeepsEmptyList& keepsEmptyList) {
   createDataSet(ctl, {generation, "DIC"});
   createDataSet(ctl, {generation, "COX"});
   KeyWriter dictionary(ctl, generation);
   ListWriter writer(ctl, generation);
+  std::u16string lastKept;
   for (std::u16string key; lists.nextList(key);) {
     for (PositionGroup group; lists.nextGroup(group);) writer.add(group);
     const StoredList list = writer.finishList();
-    if (list.documents > 0) dictionary.add(key, list);
+    if (list.documents == 0 && !keepsEmptyList(key, lastKept)) continue;
+    dictionary.add(key, list);
+    lastKept.swap(key);
   }
 }
 
