@@ -12,8 +12,8 @@ std::size_t lastSafeCut(std::string_view text) {
   for (std::size_t at = text.size(); at > 0;) {
     --at;
     if (text.size() - at > kMostHeldBack) return text.size();
-    const bool startsCharacter = (text[at] & 0xC0) != 0x80;
-    if (startsCharacter && !mayCombine(firstCharacter(text.substr(at)).code)) return at;
+    if (!continuesCharacter(text[at]) && !mayCombine(firstCharacter(text.substr(at)).code))
+      return at;
   }
   return 0;
 }

@@ -40,8 +40,6 @@ class KOVIntQZQB::TermReader {
       : term_(term),
         form_(formInLanguage(formAskedFor(term.qualifier().kind, type), term.language())) {
     if (const auto* plain = dynamic_cast<const KOVSearchTerm*>(&term)) readMasks(plain->masks());
-    if (isInflected() && hasMasks()) refuseFeature("INFLECT with MASK");
-    if (isInflected() && term.kind() == TermKind::Soundex) refuseFeature("INFLECT with SOUND");
     const auto* expanded = dynamic_cast<const KOVThesaurusSearchTerm*>(&term);
     if (expanded && expanded->secondText()) refuseFeature("THESAURUS with a second text");
   }
@@ -58,7 +56,9 @@ class KOVIntQZQB::TermReader {
   }
 
  private:
-  bool isInflected() const { return term_.qualifier().kind == MatchKind::Inflect; }
+  bool isInflected() const {
+    return term_.qualifier().kind == MatchKind::Inflect && term_.language() == kEnglish;
+  }
   bool hasMasks() const { return singleMask_ || multipleMask_; }
 
   void readMasks(const KOVMaskedSrchTermQualifier& masks) {
@@ -87,16 +87,24 @@ class KOVIntQZQB::TermReader {
 
   Probe probeFor(std::string_view word) const {
     if (isPattern(word)) {
-      return {Probe::Kind::Pattern, toUtf16(normalise(word, letterCaseOf(form_)))};
+      return {Probe::Kind::Pattern, patternInForm(word), {}, isInflected()};
     }
 
     std::u16string indexed = inForm(word, form_);
-    if (isInflected() && term_.language() == kEnglish) return {Probe::Kind::Stem, stemOf(indexed)};
     if (term_.kind() == TermKind::Soundex) {
       const std::string code = soundex(inForm(word, unstemmed(form_)));
-      if (!code.empty()) return {Probe::Kind::Sound, toUtf16(code), std::move(indexed)};
+      if (!code.empty())
+        return {Probe::Kind::Sound, toUtf16(code), std::move(indexed), isInflected()};
     }
+    if (isInflected()) return {Probe::Kind::Stem, stemOf(indexed)};
     return {Probe::Kind::Word, std::move(indexed)};
+  }
+
+  // It is cut like a word, unless a mask for many characters leaves open where that would be.
+  std::u16string patternInForm(std::string_view pattern) const {
+    std::u16string cut = inForm(pattern, unstemmed(form_));
+    if (cut.find(kAnyCharacters) == cut.npos) return cut;
+    return toUtf16(normalise(pattern, letterCaseOf(form_)));
   }
 
   static bool isPattern(std::string_view word) {

@@ -64,9 +64,8 @@ std::size_t asciiWordBytes(std::string_view text) {
 }
 
 // The whole characters among the first `size` bytes.
-std::string_view cut(std::string_view text, std::size_t size) {
+inline std::string_view cut(std::string_view text, std::size_t size) {
   if (text.size() <= size) return text;
-  const auto continuesCharacter = [](char byte) { return (byte & 0xC0) == 0x80; };
   while (size > 0 && continuesCharacter(text[size])) --size;
   return text.substr(0, size);
 }

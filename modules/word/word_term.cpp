@@ -2,6 +2,7 @@
 #include "modules/word/word_term.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -17,6 +18,7 @@ namespace orn {
 namespace {
 
 using Choice = IndexReader::Choice;
+using Fits = std::function<bool(std::u16string_view word)>;
 
 // A name that is not one of this model's names no section.
 SectionSet sectionsNamed(const KOVSectionNames& names, const KOVDocumentModel& model) {
@@ -46,14 +48,14 @@ class ProbeLookup {
         findWord(probe.text);
         break;
       case Probe::Kind::Pattern:
-        findWords(fixedPrefix(probe.text),
-                  [&](std::u16string_view word) { return matchesPattern(word, probe.text); });
+        findFitting(probe, fixedPrefix(probe.text),
+                    [&](std::u16string_view word) { return matchesPattern(word, probe.text); });
         break;
       case Probe::Kind::Sound:
-        findSound(toUtf8(probe.text), probe.ownWord);
+        findSound(probe);
         break;
       case Probe::Kind::Stem:
-        for (const std::u16string& word : wordsWithStem(index_.reader, probe.text)) findWord(word);
+        findInflections(probe.text);
     }
     return AnyKey(std::exchange(lists_, {}));
   }
@@ -70,8 +72,28 @@ class ProbeLookup {
     index_.reader.openLists(keyOf(word), choose, lists_);
   }
 
-  template <typename Fits>
-  void findWords(std::u16string_view start, Fits fits) {
+  void findInflections(std::u16string_view stem) {
+    for (const std::u16string& word : wordsWithStem(index_.reader, stem)) findWord(word);
+  }
+
+  // Every word that fits begins with `start`.
+  void findFitting(const Probe& probe, std::u16string_view start, const Fits& fits) {
+    if (!probe.withInflections) return findWords(start, fits);
+    for (const std::u16string& stem : stemsOfWords(start, fits)) findInflections(stem);
+  }
+
+  std::set<std::u16string> stemsOfWords(std::u16string_view start, const Fits& fits) {
+    std::set<std::u16string> stems;
+    const auto note = [&](std::u16string_view key) {
+      const std::u16string_view word = parseKey(key, prefix_).word;
+      if (!word.empty() && fits(word)) stems.insert(stemOf(word));
+      return Choice::Skip;
+    };
+    index_.reader.openLists(keyOf(start), note, lists_);
+    return stems;
+  }
+
+  void findWords(std::u16string_view start, const Fits& fits) {
     std::set<std::u16string> stemsOfVariants;
     std::u16string variant;
     const auto choose = [&](std::u16string_view key) {
@@ -86,11 +108,13 @@ class ProbeLookup {
     for (const std::u16string& stem : stemsOfVariants) findWord(stem);
   }
 
-  void findSound(const std::string& code, std::u16string_view ownWord) {
+  void findSound(const Probe& probe) {
+    const std::string code = toUtf8(probe.text);
     const std::string_view initial = std::string_view(code).substr(0, 1);
     for (const LetterCase letterCase : {LetterCase::Kept, LetterCase::Folded}) {
-      findWords(toUtf16(normalise(initial, letterCase)),
-                [&](std::u16string_view word) { return word == ownWord || soundex(word) == code; });
+      findFitting(probe, toUtf16(normalise(initial, letterCase)), [&](std::u16string_view word) {
+        return word == probe.ownWord || soundex(word) == code;
+      });
     }
   }
 

@@ -24,7 +24,8 @@ struct Probe {
 
   Kind kind = Kind::Word;
   std::u16string text;
-  std::u16string ownWord = {};  // of a sound; as a stem it may have another code
+  std::u16string ownWord = {};   // of a sound; as a stem it may have another code
+  bool withInflections = false;  // of a pattern or a sound: also all words with the same stems
 };
 
 using ProbePhrase = std::vector<Probe>;

@@ -212,23 +212,27 @@ class QuestionMaker {
 
     const bool isMasked = style <= 2;
     const bool bySound = style == 3;
-    const bool isInflected = style >= 7 && index_.type == kInflectionIndex;
+    const bool isInflected = index_.type == kInflectionIndex && dice_.oneIn(3);
+    const auto inflected = [&](const WordSet& words) {
+      return isInflected ? inflectionsOf(words) : words;
+    };
     std::vector<WordSet> phrase;
     std::string text;
     for (const SampleWord* word : sampleWords(dice_.oneIn(3) ? 2 + dice_.below(2) : 1)) {
       std::string asked = word->written;
       if (isMasked && dice_.below(3) != 0) {
         asked = withMasks(word->*(dice_.oneIn(4) ? form : unstemmed(form)));
-        phrase.push_back(fitting(asked, form));
+        phrase.push_back(inflected(fitting(asked, form)));
+      } else if (bySound && !soundex(toUtf16(word->*unstemmed(form))).empty()) {
+        phrase.push_back(inflected(soundingLike(*word, form)));
       } else {
-        phrase.push_back(bySound ? soundingLike(*word, form)
-                                 : sameAs(*word, isInflected ? &SampleWord::stem : form));
+        phrase.push_back(sameAs(*word, isInflected ? &SampleWord::stem : form));
       }
       text += asked + "_";
     }
+    if (isInflected) write("inflect");
     if (isMasked) write("one=# any=%");
     if (bySound) write("soundex");
-    if (isInflected) write("inflect");
     write(qualifier + "text=" + text);
     return find(phrase, limit);
   }
@@ -260,12 +264,21 @@ class QuestionMaker {
         [&](const SampleWord& word) { return stems.contains(word.stem) || fits(word.*form); });
   }
 
-  WordSet fitting(const std::string& pattern, WordForm form) const {
+  WordSet inflectionsOf(const WordSet& words) const {
+    std::set<std::string> stems;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      if (words[i] && known_.contains(vocabulary()[i].folded)) stems.insert(vocabulary()[i].stem);
+    }
+    return wordsWhere([&](const SampleWord& word) { return stems.contains(word.stem); });
+  }
+
+  WordSet fitting(std::string pattern, WordForm form) const {
     const auto wide = [](const std::string& text) {
       std::wstring result;
       for (const std::string& c : charactersOf(text)) result += firstCharacter(c).code;
       return result;
     };
+    if (pattern.find('%') >= kLongestWord) pattern = pattern.substr(0, kLongestWord);
     const std::string any = std::regex_replace(pattern, std::regex("%+"), ".*");
     const std::wregex expression(wide(std::regex_replace(any, std::regex("#"), ".")));
     return wordsThatFit(
@@ -274,7 +287,6 @@ class QuestionMaker {
 
   WordSet soundingLike(const SampleWord& word, WordForm form) const {
     const std::string code = soundex(toUtf16(word.*unstemmed(form)));
-    if (code.empty()) return sameAs(word, form);
     return wordsThatFit(form, [&](const std::string& other) {
       return other == word.*form || soundex(toUtf16(other)) == code;
     });

@@ -35,15 +35,16 @@ class RandomQueries : public testing::TestWithParam<IndexKind> {
     for (const Token& token : documents_[id].tokens) known_.insert(vocabulary()[token.word].folded);
   }
 
-  // The index forgets the words of the stems that no document has any more.
+  // The index forgets the words whose indexed form no document has any more.
   void reorganise() {
     instance_.reorganise("SAMPLE");
-    std::set<std::string_view> stems;
+    const auto form = GetParam().type == kInflectionIndex ? &SampleWord::folded : &SampleWord::stem;
+    std::set<std::string_view> kept;
     for (const auto& [id, text] : documents_) {
-      for (const Token& token : text.tokens) stems.insert(vocabulary()[token.word].stem);
+      for (const Token& token : text.tokens) kept.insert(vocabulary()[token.word].*form);
     }
     for (const SampleWord& word : vocabulary()) {
-      if (!stems.contains(word.stem)) known_.erase(word.folded);
+      if (!kept.contains(word.*form)) known_.erase(word.folded);
     }
   }
 

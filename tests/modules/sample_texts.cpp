@@ -37,7 +37,7 @@ std::string stemmed(const std::string& word) {
 }
 
 // The only words that need it are in ASCII.
-std::string cut(const std::string& word) { return word.substr(0, 117); }
+std::string cut(const std::string& word) { return word.substr(0, kLongestWord); }
 
 Texts writtenWords() {
   Texts words;

@@ -27,6 +27,8 @@ std::string nfc(const std::string& text);
 std::string folded(const std::string& text);
 std::vector<std::string> charactersOf(const std::string& text);
 
+constexpr std::size_t kLongestWord = 117;
+
 // A word of the vocabulary in each of the forms that an index may keep.
 struct SampleWord {
   std::string written;

@@ -55,8 +55,6 @@ TEST_F(Search, RefusesWhatAModuleDoesNotDo) {
       {"T1", "arg{ subt text=cat }", "SUBT"},
       {"T1", "arg{ text=cat } or arg{ separator text=cat }", "SEPARATOR"},
       {"T1", "arg{ thes=broader text=cat }", "THESAURUS with a second text"},
-      {"T7", "arg{ inflect any=* text=c* }", "INFLECT with MASK"},
-      {"T7", "arg{ inflect soundex text=cat }", "INFLECT with SOUND"},
       {"T5", "arg{ kind=1 text=cat }", "KIND"},
       {"T5", "arg{ level=3 text=cat }", "LEVEL"},
       {"T5", "arg{ lang=11438 restricted text=cat }", "RESTRICTED"},
@@ -150,6 +148,43 @@ TEST_F(Search, MasksAndSoundexFindWholeWordsInAnIndexOfStems) {
   EXPECT_THAT(found("I", "arg{ any=* text=*ing }"), IsEmpty());
 }
 
+TEST_F(Search, AnOverlongWordIsCutAlsoWhenItHasMasks) {
+  const std::string word(130, 'q');
+  build("I", kLinguisticIndex, {{"d", word + "qs"}});
+  for (const std::string& pattern : {word + "*", "?" + word + "s"}) {
+    EXPECT_THAT(found("I", "arg{ one=? any=* text=" + pattern + " }"), ElementsAre("d"));
+  }
+}
+
+TEST_F(Search, AScopeMayNameIdsThatNoDocumentCanHave) {
+  build("I", kLinguisticIndex,
+        {{"g\\b!", "cat"},
+         {"g\\b\\x", "cat"},
+         {"g\\b1", "cat"},
+         {"g\\\u00E9", "cat"},
+         {"g1", "cat"}});
+  const auto count = [&](const std::string& scope) {
+    const Answer answer =
+        instance_.search("I", "docs{ " + scope + " }" + kEnglishUtf8 + "arg{ text=cat }");
+    EXPECT_EQ(answer.code, 0) << scope;
+    return answer.code == 0 ? answer.only().matches : 0;
+  };
+  for (const std::size_t length : {0, 250, 253}) {
+    const std::string id(length, 'a');
+    EXPECT_EQ(count("doc=" + id + " doc=g1 doc=g\\b1 doc=g\\b\\x"), 3) << length;
+    EXPECT_EQ(count("group=" + id + " group=g"), 4) << length;
+  }
+}
+
+TEST_F(Search, ADocumentMayHaveMoreFrequenciesThanASegmentHolds) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i) text += "w" + std::to_string(i) + ",";
+  build("I", kLinguisticIndex, {{"d", text}});
+  const Answer answer = search("I", "arg{ text=w1 } free{ words=" + text + " }");
+  ASSERT_EQ(answer.code, 0);
+  EXPECT_EQ(answer.only().documents.at(0).termFrequencies.size(), 6000);
+}
+
 TEST_F(Search, APhraseRunsThroughASentenceOfAnyLengthButNotPastItsEnd) {
   const auto after = [](std::size_t words, const std::string& text) {
     std::string filler;
@@ -168,8 +203,9 @@ TEST_F(Search, APhraseRunsThroughASentenceOfAnyLengthButNotPastItsEnd) {
 TEST_F(Search, ADocumentWithTooManyParagraphsIsLeftOutAndTheRunGoesOn) {
   std::string most;
   for (int i = 0; i < 65535; ++i) most += "cat\n\n";
-  build("I", kLinguisticIndex, {{"a", most}, {"b", most + "cat"}, {"c", "cat"}});
-  EXPECT_THAT(found("I", "arg{ text=cat }"), ElementsAre("a", "c"));
+  build("I", kLinguisticIndex, {{"a", most}, {"b", most + "cat"}, {"c", "dog"}});
+  EXPECT_THAT(found("I", "arg{ text=cat }"), ElementsAre("a"));
+  EXPECT_THAT(found("I", "not arg{ text=cat }"), ElementsAre("c"));
 }
 
 TEST_F(Search, DeliversMoreHitsThanSessionDataHoldsInMemory) {

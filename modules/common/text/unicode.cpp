@@ -35,6 +35,12 @@ bool isMark(utf8proc_category_t category) {
   return category >= UTF8PROC_CATEGORY_MN && category <= UTF8PROC_CATEGORY_ME;
 }
 
+// U+1000 to U+CFFF, which has the ideographs, and neither overlong forms nor surrogates.
+bool startsPlainThreeBytes(std::string_view text) {
+  return text.size() >= 3 && text[0] >= '\xE1' && text[0] <= '\xEC' &&
+         continuesCharacter(text[1]) && continuesCharacter(text[2]);
+}
+
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](unsigned char byte) { return byte < kFirstNonAscii; });
@@ -64,6 +70,10 @@ std::string mapped(std::string_view text, int options) {
 Character firstCharacter(std::string_view text) {
   const auto first = static_cast<unsigned char>(text.front());
   if (first < kFirstNonAscii) return {first, 1};
+  if (startsPlainThreeBytes(text)) {
+    return {static_cast<char32_t>((first & 0x0F) << 12 | (text[1] & 0x3F) << 6 | (text[2] & 0x3F)),
+            3};
+  }
   utf8proc_int32_t code = 0;
   const auto size =
       utf8proc_iterate(bytesOf(text), static_cast<utf8proc_ssize_t>(text.size()), &code);

@@ -16,6 +16,8 @@ struct Character {
 // character is read as a blank.
 Character firstCharacter(std::string_view text);
 
+constexpr bool continuesCharacter(char byte) { return (byte & 0xC0) == 0x80; }
+
 // A letter, a mark or a digit.
 bool isWordCharacter(char32_t code);
 bool isWhiteSpace(char32_t code);
