@@ -1,6 +1,7 @@
 # How everything is compiled and linked.
 
 option(ORN_WERROR "Treat warnings as errors" OFF)
+option(ORN_FUZZ "Instrument the code for libFuzzer, and build the fuzzer (clang only)" OFF)
 set(ORN_SANITIZERS "" CACHE STRING "The value of -fsanitize, if any")
 
 set(CMAKE_CXX_STANDARD 20)
@@ -22,6 +23,9 @@ endif()
 if(ORN_SANITIZERS)
   add_compile_options(-fsanitize=${ORN_SANITIZERS} -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${ORN_SANITIZERS})
+endif()
+if(ORN_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # Both only make the build quicker.

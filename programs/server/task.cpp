@@ -36,7 +36,6 @@ void Task::run(Connections& connections) {
   slot.init();
 }
 
-// False when the connection is of no further use.
 bool Task::serve(os::Socket& connection) noexcept {
   connection_ = &connection;
   connectionFailed_ = false;

@@ -17,9 +17,10 @@ class Task final : private Transport {
 
   // Serves one request after the other, of whichever client is next, until the server stops.
   void run(Connections& connections);
+  // Serves one request. False when the connection is of no further use.
+  bool serve(os::Socket& connection) noexcept;
 
  private:
-  bool serve(os::Socket& connection) noexcept;
   bool serveRequest();
   std::uint16_t execute(KOVDsBuffer& in, KOVDsBuffer& out);
 

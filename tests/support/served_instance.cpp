@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <csignal>
 
-#include "modules/modules.h"
 #include "platform/os/file.h"
 #include "programs/log.h"
+#include "tests/support/sample_index.h"
 
 namespace orn::test {
 namespace {
 
 constexpr std::uint16_t kTextWithSections = 16;
-
-const IndexModules& realModules() {
-  registerIndexModules();
-  return indexModules();
-}
 
 }  // namespace
 

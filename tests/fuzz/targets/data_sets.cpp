@@ -1,0 +1,170 @@
+// The data-set readers and the modules' own decoders, under searches, updates and reorganisations.
+//
+// An input damages the data sets of a sound index:
+//
+//   index     1 byte: the word or the n-gram index
+//   function  1 byte: what follows the searches; mostly nothing, which is much quicker
+//   edits, each:
+//     file    1 byte
+//     place   2 bytes, counting only what is not padding
+//     length  1 byte: 1 to 4 bytes follow and overwrite; 0xFF cuts the file off instead
+#include "code/headers/indexing/index_factory.h"
+#include "code/headers/indexing/index_file_service.h"
+#include "code/headers/indexing/index_interface.h"
+#include "code/eheaders/data_sets.h"
+#include "tests/fuzz/target.h"
+#include "tests/support/query_items.h"
+#include "tests/support/sample_index.h"
+
+namespace orn::test {
+namespace {
+
+constexpr std::uint8_t kUpdate = 1;
+constexpr std::uint8_t kReorganise = 2;
+constexpr std::uint8_t kCleanUp = 3;
+constexpr std::uint8_t kCut = 0xFF;
+constexpr std::size_t kLine = 32;
+
+struct DataSetFile {
+  DataSetFile(std::string path, const Bytes& sound) : path(std::move(path)), sound(sound) {
+    for (std::size_t at = 0; at < sound.size(); ++at) {
+      const std::size_t line = at - at % kLine;
+      if (sound[at] != 0 && (lines.empty() || lines.back() != line)) lines.push_back(line);
+    }
+  }
+
+  std::size_t offsetOf(std::uint16_t place) const {
+    return lines[place / kLine % lines.size()] + place % kLine;
+  }
+
+  std::string path;
+  Bytes sound;
+  std::vector<std::size_t> lines;  // where those start that are not all zeros
+};
+
+class DamagedIndex {
+ public:
+  DamagedIndex(const TestInstance& instance, const char* name, KOVIndexType type, int documents)
+      : instance_(instance), id_(name) {
+    makeSampleIndex(instance, name, type, documents);
+    for (const auto& query : sampleQueries(type)) queries_.push_back(searchCommandData(name, query));
+    const std::string directory = instance / name + "/data/";
+    saved_.emplace(std::vector{directory});
+    for (const char generation : {'A', 'B', '1', '2'}) {
+      for (const auto kind : {"DIC", "DIL", "DIX", "DEX", "DOX", "COX", "FIX", "CAN"}) {
+        const DataSetFiles names = dataSetFiles({generation, kind});
+        addFile(directory + std::string(names.data));
+        addFile(directory + std::string(names.key));
+      }
+    }
+  }
+
+  // For each file, an edit in its middle that writes what stands there already.
+  std::vector<Bytes> harmlessEdits() const {
+    std::vector<Bytes> edits;
+    for (const DataSetFile& file : files_) {
+      const std::uint16_t place = file.lines.size() / 2 * kLine;
+      Bytes edit = {static_cast<std::uint8_t>(edits.size())};
+      appendLE<std::uint16_t>(edit, place);
+      edit.insert(edit.end(), {0, file.sound[file.offsetOf(place)]});
+      edits.push_back(edit);
+    }
+    return edits;
+  }
+
+  bool run(std::uint8_t function, ByteView edits) {
+    const auto damaged = edited(edits);
+    for (const auto& [file, content] : damaged) writeFile(file->path, content);
+    bool accepted = true;
+    for (const Bytes& query : queries_) accepted &= searchSucceeds(instance_.environment(), query);
+    endKeptSessions();
+    if (function >= kUpdate && function <= kCleanUp) {
+      accepted &= succeeds([&] { perform(function); });
+      restoreAll();
+    } else {
+      for (const auto& [file, content] : damaged) writeFile(file->path, file->sound);
+    }
+    return accepted;
+  }
+
+ private:
+  void addFile(const std::string& path) {
+    const auto file = saved_->byPath().find(path);
+    if (file != saved_->byPath().end()) files_.emplace_back(path, file->second);
+  }
+
+  std::map<const DataSetFile*, Bytes> edited(ByteView edits) const {
+    std::map<const DataSetFile*, Bytes> contents;
+    for (ByteReader in(edits); in.remaining() >= 4;) {
+      const DataSetFile& file = files_[in.le<std::uint8_t>() % files_.size()];
+      std::size_t offset = file.offsetOf(in.le<std::uint16_t>());
+      const auto length = in.le<std::uint8_t>();
+      Bytes& content = contents.try_emplace(&file, file.sound).first->second;
+      if (length == kCut) content.resize(std::min(offset, content.size()));
+      for (const auto byte : in.bytes(std::min<std::size_t>(length % 4 + 1, in.remaining()))) {
+        if (offset < content.size()) content[offset++] = byte;
+      }
+    }
+    return contents;
+  }
+
+  void perform(std::uint8_t function) const {
+    const auto index = KOVIndexFactory::createIndex(instance_.environment(), id_, KOV_FOREGROUND);
+    if (function == kUpdate) index->updateIndex(index->get_pCEP()->get_updateController());
+    if (function == kReorganise) index->forcedReorg();
+    if (function == kCleanUp) index->forcedCleanUp();
+  }
+
+  // They hold what they have read. Dropping a generation, even one that is not there, ends them.
+  void endKeptSessions() const {
+    KOVIndexFactory::getIndexFileService(instance_.environment(), id_)
+        ->dropUpdateGeneration(kGeneration2);
+  }
+
+  void restoreAll() const {
+    saved_->restore();
+    MasterCache& cache = instance_.tables().masterCache;
+    MasterCache::Cursor entry(cache);
+    require(cache.locate(id_, entry), "the index is in the cache");
+    cache.elementAt(entry).set_reloadFlag(true);
+  }
+
+  const TestInstance& instance_;
+  KOVIndexID id_;
+  std::vector<Bytes> queries_;
+  std::optional<SavedFiles> saved_;
+  std::vector<DataSetFile> files_;
+};
+
+class DataSets : public FuzzTarget {
+ public:
+  std::vector<Bytes> seeds() override {
+    std::vector<Bytes> seeds;
+    for (const std::uint8_t index : {0, 1}) {
+      for (const std::uint8_t function : {kUpdate, kReorganise, kCleanUp}) {
+        seeds.push_back({index, function});
+      }
+      for (const Bytes& edit : indexes_[index].harmlessEdits()) {
+        seeds.push_back({index, 0});
+        appendBytes(seeds.back(), edit);
+      }
+    }
+    return seeds;
+  }
+
+  bool run(ByteView input) override {
+    return input.size() >= 2 && indexes_[input[0] % 2].run(input[1], input.subspan(2));
+  }
+
+ private:
+  TestInstance instance_{{}, realModules()};
+  // The word index has more than one span of documents.
+  DamagedIndex indexes_[2] = {{instance_, "WORDS", kInflectionIndex, 2060},
+                              {instance_, "GRAMS", kCaseNgramIndex, 60}};
+};
+
+}  // namespace
+
+std::unique_ptr<FuzzTarget> makeDataSetsTarget() { return std::make_unique<DataSets>(); }
+
+}  // namespace orn::test
