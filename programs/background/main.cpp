@@ -43,6 +43,8 @@ void run(const KOVLocation& instance, Function function, const KOVIndexID& id) {
   KOVQZIntHandlerWrapper signals;
   signals.init();
   signals.reg(environment);
+  signals.set_userFunction(
+      [](int signal) { logLine("ornqzbck", "ended by signal " + std::to_string(signal)); });
 
   const auto index = KOVIndexFactory::createIndex(environment, id, KOV_BACKGROUND);
   index->get_pCEP()->releaseProc();

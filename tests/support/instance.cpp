@@ -57,6 +57,7 @@ KOVQZEnvironment& TestInstance::environment() const {
 
 void TestInstance::start() {
   const RealTime realTime;
+  settings_.init();
   int running = 0;
   KOVDaemon(settings_).start(running);
   KOVQZEnvironment::instance(location()).init();
