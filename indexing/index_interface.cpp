@@ -5,6 +5,7 @@
 #include "code/headers/admin/exclusive_controller.h"
 #include "code/headers/admin/function_process.h"
 #include "code/headers/admin/index_catalog.h"
+#include "code/headers/admin/index_info.h"
 #include "code/headers/indexing/document_status.h"
 #include "code/headers/indexing/engine_interface.h"
 #include "code/headers/indexing/index_factory.h"
@@ -26,6 +27,28 @@ void startInBackground(const KOVSrchIndex& index) {
   process.start();
 }
 
+bool tellsOfDamagedAdminFile(Error error) {
+  return error == Error::FileOpen || error == Error::FileRead || error == Error::FileWrite ||
+         error == Error::AdminFileHeader || error == Error::UnknownIndexType;
+}
+
+// Only the admin file knows the type of an index. When that is lost, the index must still be able
+// to go, and its data sets have the same names whatever its type.
+std::unique_ptr<KOVIndexFileService> fileServiceForDeleting(KOVQZEnvironment& environment,
+                                                            const KOVIndexID& id) try {
+  return KOVIndexFactory::getIndexFileService(environment, id);
+} catch (const KOVException& error) {
+  if (!tellsOfDamagedAdminFile(error.code())) throw;
+  std::int32_t rc = 0;
+  const auto index = environment.get_catalog().get_entry(id, rc, KOV_FOREGROUND);
+  if (!index) throw;
+  KOVIndexInfo info(id);
+  info.set_indexType(kDefaultIndexType);
+  info.set_dataPath(index->get_dataPath());
+  info.set_workPath(index->get_workPath());
+  return KOVIndexFactory::getIndexFileService(environment, info);
+}
+
 }  // namespace
 
 KOVIndexInterface::KOVIndexInterface(KOVQZEnvironment& environment, const KOVIndexID& id,
@@ -44,7 +67,7 @@ void KOVIndexInterface::createPhysical(KOVQZEnvironment& environment, const KOVI
 
 void KOVIndexInterface::deletePhysical(KOVQZEnvironment& environment, const KOVIndexID& id) {
   const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "deletePhysical");
-  const auto files = KOVIndexFactory::getIndexFileService(environment, id);
+  const auto files = fileServiceForDeleting(environment, id);
   environment.get_catalog().deleteIndex(id, *files);
 }
 

@@ -45,10 +45,13 @@ void QueueFile::writeHeader(const IQHeader& header) {
 }
 
 bool QueueFile::read(IQIntern& record) {
+  const std::uint64_t start = position();
   record.read(stream_);
   if (!stream_.fail()) return true;
   if (!stream_.eof()) raise(Error::FileRead, stream_.name());
   stream_.clear();
+  // No kill leaves an end record behind an unfinished one: a damaged length has swallowed it.
+  if (start < size() && closingTime()) raise(Error::QueueUnknownRecord);
   return false;
 }
 
@@ -88,7 +91,9 @@ void QueueFile::check(Error failure) const {
 }
 
 KOVTime16 batchTimeAfter(const KOVTime16& newest) {
-  return KOVTime16(std::max(KOVTime::now(), KOVTime(newest.time().microseconds() + 1)));
+  const KOVTime16 time(std::max(KOVTime::now(), KOVTime(newest.time().microseconds() + 1)));
+  if (time < newest) raise(Error::QueueUnknownRecord);  // the digits have run out
+  return time;
 }
 
 }  // namespace orn

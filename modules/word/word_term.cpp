@@ -22,6 +22,8 @@ using Fits = std::function<bool(std::u16string_view word)>;
 
 // A name that is not one of this model's names no section.
 SectionSet sectionsNamed(const KOVSectionNames& names, const KOVDocumentModel& model) {
+  const bool modelIsLost = !model.name().empty() && model.sections().empty();
+  if (modelIsLost) raise(Error::FileRead, model.get_fileName());
   const std::string prefix = model.name() + '.';
   SectionSet sections = 0;
   for (const KOVString& name : names.fullNames()) {

@@ -53,10 +53,12 @@ class SampleMaker {
     return KOVIndexFactory::createIndex(instance_.environment(), id_, KOV_FOREGROUND);
   }
 
-  // A few long documents among short ones, and rare words among common ones.
+  // A few long documents among short ones, and rare words among common ones. Most documents of a
+  // large index only take up a number.
   std::string text(int number) {
-    static constexpr const char* kWords[] = {"cat ", "cats ",    "dog ",    "runs ",
+    static constexpr const char* kWords[] = {"cat ", "cats ",    "dog ",   "runs ",
                                              "the ", "running ", "café. ", "house.\n\n"};
+    if (number > 100 && number % 64 > 3) return {};
     std::string text = "<title>cat n" + std::to_string(number % 300) + "</title><body>the dog ";
     for (int words = number % 50 == 7 ? 300 : number % 5; words > 0; --words) {
       text += kWords[random_() % std::size(kWords)];

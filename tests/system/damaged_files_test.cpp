@@ -4,6 +4,8 @@
 
 #include <random>
 
+#include "platform/documents/document_model.h"
+#include "platform/documents/input_table_format.h"
 #include "platform/os/file.h"
 #include "programs/log.h"
 #include "tests/support/query_items.h"
@@ -46,8 +48,8 @@ class DamagedFiles : public testing::TestWithParam<std::tuple<Subject, Damage>> 
     soundVictim_ = answersOf(kVictim);
     EXPECT_FALSE(noticed_);
     soundOther_ = answersOf(kOther);
-    saved_.emplace(std::vector{instance_ / "", instance_ / "VICTIM/data/",
-                               instance_ / "VICTIM/scratch/"});
+    saved_.emplace(
+        std::vector{instance_ / "", instance_ / "VICTIM/data/", instance_ / "VICTIM/scratch/"});
   }
 
   std::vector<Case> cases() {
@@ -112,17 +114,23 @@ class DamagedFiles : public testing::TestWithParam<std::tuple<Subject, Damage>> 
     return answers;
   }
 
-  // Files carry no checksums, so a flipped byte can pass for another sound one. Missing bytes can't.
+  // Files carry no checksums, so a flipped byte can pass for another sound one.
+  // Nor does a list of rules or models show that its end is gone.
+  bool mayPassForSound(const std::string& path) const {
+    const bool isList = path.ends_with(kModelFileName) || path.ends_with(kInputTableFileName);
+    return damage_ == Damage::Flip || (damage_ == Damage::Truncate && isList);
+  }
+
   void expectSoundAnswersOrErrors() {
     const Answers answers = answersOf(kVictim);
-    for (std::size_t i = 0; damage_ != Damage::Flip && i < answers.size(); ++i) {
+    for (std::size_t i = 0; i < answers.size(); ++i) {
       EXPECT_TRUE(answers[i].first != 0 || answers[i] == soundVictim_[i]) << "query " << i;
     }
   }
 
   void useVictim() {
     using namespace command;
-    expectSoundAnswersOrErrors();
+    answersOf(kVictim);
     for (const auto& command : {kGetIndexNames, kGetIndexInfo, kGetIndexState, kGetIndexingRules,
                                 kGetDocumentInputTable, kGetIndexingMessages, kGetIndexModelFile}) {
       send(command);
@@ -171,6 +179,7 @@ class DamagedFiles : public testing::TestWithParam<std::tuple<Subject, Damage>> 
     if (c.moment == Moment::WhileStopped && attempt([&] { start(); }) != 0) {
       EXPECT_TRUE(othersMaySuffer);
     } else {
+      if (!mayPassForSound(c.path)) expectSoundAnswersOrErrors();
       useVictim();
       EXPECT_TRUE(answersOf(kOther) == soundOther_ || othersMaySuffer);
     }

@@ -1,6 +1,6 @@
 // The data-set readers and the modules' own decoders, under searches, updates and reorganisations.
 //
-// An input damages the data sets of a sound index:
+// An input damages the files of a sound index, the small ones beside the data sets included:
 //
 //   index     1 byte: the word or the n-gram index
 //   function  1 byte: what follows the searches; mostly nothing, which is much quicker
@@ -11,7 +11,6 @@
 #include "code/headers/indexing/index_factory.h"
 #include "code/headers/indexing/index_file_service.h"
 #include "code/headers/indexing/index_interface.h"
-#include "code/eheaders/data_sets.h"
 #include "tests/fuzz/target.h"
 #include "tests/support/query_items.h"
 #include "tests/support/sample_index.h"
@@ -25,8 +24,8 @@ constexpr std::uint8_t kCleanUp = 3;
 constexpr std::uint8_t kCut = 0xFF;
 constexpr std::size_t kLine = 32;
 
-struct DataSetFile {
-  DataSetFile(std::string path, const Bytes& sound) : path(std::move(path)), sound(sound) {
+struct IndexFile {
+  IndexFile(std::string path, const Bytes& sound) : path(std::move(path)), sound(sound) {
     for (std::size_t at = 0; at < sound.size(); ++at) {
       const std::size_t line = at - at % kLine;
       if (sound[at] != 0 && (lines.empty() || lines.back() != line)) lines.push_back(line);
@@ -45,24 +44,20 @@ struct DataSetFile {
 class DamagedIndex {
  public:
   DamagedIndex(const TestInstance& instance, const char* name, KOVIndexType type, int documents)
-      : instance_(instance), id_(name) {
+      : instance_(instance), id_(name), info_(instance.infoFor(name, type)) {
     makeSampleIndex(instance, name, type, documents);
-    for (const auto& query : sampleQueries(type)) queries_.push_back(searchCommandData(name, query));
-    const std::string directory = instance / name + "/data/";
-    saved_.emplace(std::vector{directory});
-    for (const char generation : {'A', 'B', '1', '2'}) {
-      for (const auto kind : {"DIC", "DIL", "DIX", "DEX", "DOX", "COX", "FIX", "CAN"}) {
-        const DataSetFiles names = dataSetFiles({generation, kind});
-        addFile(directory + std::string(names.data));
-        addFile(directory + std::string(names.key));
-      }
+    for (const auto& query : sampleQueries(type))
+      queries_.push_back(searchCommandData(name, query));
+    saved_.emplace(std::vector{info_.get_dataPath().str(), info_.get_workPath().str()});
+    for (const auto& [path, content] : saved_->byPath()) {
+      if (!content.empty()) files_.emplace_back(path, content);
     }
   }
 
   // For each file, an edit in its middle that writes what stands there already.
   std::vector<Bytes> harmlessEdits() const {
     std::vector<Bytes> edits;
-    for (const DataSetFile& file : files_) {
+    for (const IndexFile& file : files_) {
       const std::uint16_t place = file.lines.size() / 2 * kLine;
       Bytes edit = {static_cast<std::uint8_t>(edits.size())};
       appendLE<std::uint16_t>(edit, place);
@@ -75,12 +70,13 @@ class DamagedIndex {
   bool run(std::uint8_t function, ByteView edits) {
     const auto damaged = edited(edits);
     for (const auto& [file, content] : damaged) writeFile(file->path, content);
+    reloadAdminFile();
     bool accepted = true;
     for (const Bytes& query : queries_) accepted &= searchSucceeds(instance_.environment(), query);
     endKeptSessions();
     if (function >= kUpdate && function <= kCleanUp) {
       accepted &= succeeds([&] { perform(function); });
-      restoreAll();
+      saved_->restore();
     } else {
       for (const auto& [file, content] : damaged) writeFile(file->path, file->sound);
     }
@@ -88,15 +84,10 @@ class DamagedIndex {
   }
 
  private:
-  void addFile(const std::string& path) {
-    const auto file = saved_->byPath().find(path);
-    if (file != saved_->byPath().end()) files_.emplace_back(path, file->second);
-  }
-
-  std::map<const DataSetFile*, Bytes> edited(ByteView edits) const {
-    std::map<const DataSetFile*, Bytes> contents;
+  std::map<const IndexFile*, Bytes> edited(ByteView edits) const {
+    std::map<const IndexFile*, Bytes> contents;
     for (ByteReader in(edits); in.remaining() >= 4;) {
-      const DataSetFile& file = files_[in.le<std::uint8_t>() % files_.size()];
+      const IndexFile& file = files_[in.le<std::uint8_t>() % files_.size()];
       std::size_t offset = file.offsetOf(in.le<std::uint16_t>());
       const auto length = in.le<std::uint8_t>();
       Bytes& content = contents.try_emplace(&file, file.sound).first->second;
@@ -113,16 +104,17 @@ class DamagedIndex {
     if (function == kUpdate) index->updateIndex(index->get_pCEP()->get_updateController());
     if (function == kReorganise) index->forcedReorg();
     if (function == kCleanUp) index->forcedCleanUp();
+    KOVDETDocEntryList messages;
+    index->getIndexingMSGS(messages);
   }
 
   // They hold what they have read. Dropping a generation, even one that is not there, ends them.
   void endKeptSessions() const {
-    KOVIndexFactory::getIndexFileService(instance_.environment(), id_)
+    KOVIndexFactory::getIndexFileService(instance_.environment(), info_)
         ->dropUpdateGeneration(kGeneration2);
   }
 
-  void restoreAll() const {
-    saved_->restore();
+  void reloadAdminFile() const {
     MasterCache& cache = instance_.tables().masterCache;
     MasterCache::Cursor entry(cache);
     require(cache.locate(id_, entry), "the index is in the cache");
@@ -131,9 +123,10 @@ class DamagedIndex {
 
   const TestInstance& instance_;
   KOVIndexID id_;
+  KOVIndexInfo info_;
   std::vector<Bytes> queries_;
   std::optional<SavedFiles> saved_;
-  std::vector<DataSetFile> files_;
+  std::vector<IndexFile> files_;
 };
 
 class DataSets : public FuzzTarget {

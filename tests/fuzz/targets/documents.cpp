@@ -15,7 +15,7 @@ namespace {
 
 constexpr Ccsid kCodePages[] = {1208, 1200, 37, 437, 500, 819, 850, 1252};
 constexpr std::size_t kHeaderSize = 3;
-constexpr std::size_t kWholeDocument = 8192;
+constexpr std::size_t kWholeDocument = 4096;
 
 struct Outcome {
   bool operator==(const Outcome&) const = default;
@@ -61,7 +61,8 @@ class Documents : public FuzzTarget {
   std::vector<Bytes> seeds() override {
     const std::string text =
         "<title>Straße, café</title>\n\n<body>Cats ran. <author>Dogs</author> didn't!</body>";
-    std::vector<Bytes> seeds = {hex("00 00 02 'e\u0301 \u1112\u1161\u11AB İǅ ﬃ \U0001F600 日本語'")};
+    std::vector<Bytes> seeds = {
+        hex("00 00 02 'e\u0301 \u1112\u1161\u11AB İǅ ﬃ \U0001F600 日本語'")};
     for (std::uint8_t page = 0; page < std::size(kCodePages); ++page) {
       seeds.push_back({page, 1, 5});
       appendBytes(seeds.back(), asBytes(fromUtf8(text, kCodePages[page])));
@@ -83,7 +84,7 @@ class Documents : public FuzzTarget {
   Outcome read(ByteView input, std::size_t segmentSize) const {
     std::span<const std::string> sections;
     if (input[1] % 2 == 1) sections = sections_;
-    TextReader reader(std::make_unique<KOVParserBuffer>(segmentSize, 16, &workPath_));
+    TextReader reader(std::make_unique<KOVParserBuffer>(segmentSize, 3, &workPath_));
     reader.begin(kCodePages[input[0] % std::size(kCodePages)], sections)
         .append(asText(input.subspan(kHeaderSize)));
     Analysis analysis;

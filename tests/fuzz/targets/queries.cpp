@@ -6,9 +6,9 @@
 namespace orn::test {
 namespace {
 
-// Their names are one bit apart, so that a query soon meets each of them.
+// Their names are a bit or two apart, so that a query soon meets each of them.
 constexpr std::pair<const char*, KOVIndexType> kIndexes[] = {
-    {"A", kDualIndex}, {"C", kInflectionIndex}, {"E", kCaseNgramIndex}};
+    {"A", kDualIndex}, {"C", kInflectionIndex}, {"E", kCaseNgramIndex}, {"Q", kPreciseIndex}};
 
 class Queries : public FuzzTarget {
  public:
@@ -27,7 +27,7 @@ class Queries : public FuzzTarget {
     const std::string words = " ccsid=1208 lang=6011 ";
     for (const std::string& query : {
              "thesname=pets depth=2" + words + "arg{ thes= text=cat }",
-             "lowest=5 ranked" + words + "arg{ soundex text=kat } and free{ words=dog }",
+             "lowest=5 ranked" + words + "arg{ soundex text=kat } free{ words=dog }",
              words + "sub{ arg{ kind=3 text=cat } or arg{ one=? text=d?g } } and arg{ text=the }",
              words + "paragraph{ arg{ text=cat } arg{ text=dog } }",
              words + "document{ arg{ text=cat } arg{ ccsid=850 text=dog } }",
@@ -36,7 +36,7 @@ class Queries : public FuzzTarget {
     }
     seeds.push_back(searchCommandData("E", words + "arg{ csens text=cat }"));
     seeds.push_back(searchCommandData(
-        "$$MSTR$$", "indexes{ index{ name=A group=g } index{ name=C doc=d3 } } ranked" + words +
+        "$$MSTR$$", "indexes{ index{ name=A group=g } index{ name=Q doc=d3 } } ranked" + words +
                         "arg{ text=cat }"));
     return seeds;
   }

@@ -25,9 +25,11 @@ class Queue : public FuzzTarget {
 
   bool run(ByteView input) override {
     writeFile(path_, input);
+    const bool seemsSound = succeeds([&] { opened().read(); });
     return succeeds([&] {
       scheduleOne();
-      require(perform(/*most=*/2), "a request that was acknowledged is handed out");
+      const bool handedOut = perform(/*most=*/2);
+      require(handedOut || !seemsSound, "a queue that reads without error loses no new request");
       perform(SIZE_MAX);
     });
   }

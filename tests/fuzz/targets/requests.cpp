@@ -57,7 +57,8 @@ class Requests : public FuzzTarget {
  public:
   Requests() {
     makeSampleIndex(instance_, kIndex, kLinguisticIndex, 20);
-    saved_.emplace(std::vector{instance_ / "", instance_ / "DOCS/data/", instance_ / "DOCS/scratch/"});
+    saved_.emplace(
+        std::vector{instance_ / "", instance_ / "DOCS/data/", instance_ / "DOCS/scratch/"});
     const KOVCfgEntry configuration(1, 1, CommunicationType::LocalSocket);
     slots_.init(KOV_ACCESS_CREATE, &configuration);
   }
@@ -78,19 +79,18 @@ class Requests : public FuzzTarget {
           kDeleteIndexingMessages, kClearIndexQueue}) {
       seeds.push_back(about(command));
     }
-    seeds.insert(
-        seeds.end(),
-        {searchFor(kSearch, sampleQueries(kLinguisticIndex)[0], 30),
-         searchFor(kInteractiveSearch, sampleQueries(kLinguisticIndex)[1], 1000),
-         about(kScheduleDocument, "0007 01FE C1 'd3'  0007 0208 C1 'd4'"),
-         about(kGetIndexFunctionStatus, "0007 0000 C1 0003"),
-         about(kSetIndexFunctionStatus, "0007 0000 C1 0003  0007 0000 C1 0003"),
-         about(kSetIndexingRules, rules),
-         joined({about(kSetDocumentInputTable, "000B 0811 C1  0006 02 'bin'"),
-                 about(kSetIndexingRules, rules)}),
-         joined({about(kSuspendIndex, "0006 0000 C1 01"), about(kResumeIndex)}),
-         joined({about(kCreateIndex, properties, "NEW"), about(kClearIndex, "", "NEW"),
-                 about(kDeleteIndex, "", "NEW")})});
+    seeds.insert(seeds.end(),
+                 {searchFor(kSearch, sampleQueries(kLinguisticIndex)[0], 30),
+                  searchFor(kInteractiveSearch, sampleQueries(kLinguisticIndex)[1], 1000),
+                  about(kScheduleDocument, "0007 01FE C1 'd3'  0007 0208 C1 'd4'"),
+                  about(kGetIndexFunctionStatus, "0007 0000 C1 0003"),
+                  about(kSetIndexFunctionStatus, "0007 0000 C1 0003  0007 0000 C1 0003"),
+                  about(kSetIndexingRules, rules),
+                  joined({about(kSetDocumentInputTable, "000B 0811 C1  0006 02 'bin'"),
+                          about(kSetIndexingRules, rules)}),
+                  joined({about(kSuspendIndex, "0006 0000 C1 01"), about(kResumeIndex)}),
+                  joined({about(kCreateIndex, properties, "NEW"), about(kClearIndex, "", "NEW"),
+                          about(kDeleteIndex, "", "NEW")})});
     return seeds;
   }
 
@@ -141,7 +141,8 @@ class Requests : public FuzzTarget {
     instance_.kill();
     std::string log;
     (void)os::readWholeFile(instance_ / kLogFileName, log);
-    require(log.find("Sanitizer") == log.npos && log.find("runtime error") == log.npos, log.c_str());
+    require(log.find("Sanitizer") == log.npos && log.find("runtime error") == log.npos,
+            log.c_str());
     for (const auto& entry : fs::directory_iterator(instance_ / "")) {
       const fs::path name = entry.path().filename();
       if (name != kIndex && name != "work" && name != "resources") fs::remove_all(entry);
