@@ -23,6 +23,7 @@ class NewIndexFiles {
  private:
   void createExclusively(const std::string& path);
   void copyFromInstance(std::string_view name);
+  void refuseRemains() const;
   void addDocumentModel();
   void addAdminFile(const KOVLibraryInfo& library);
 

@@ -19,6 +19,9 @@ constexpr std::string_view kWorkTableFiles[] = {"orndocer.dat", "orniqold.dat", 
 constexpr std::string_view kIndexFiles[] = {
     kAdminFileName, kAdminBackupFileName, "ornpindx.dat", kInputTableFileName,
     "orniq.dat",    "orndocst.dat",       "orndocst.bak", kModelFileName};
+// What an index would take over from a half-deleted one in the same directory.
+constexpr std::string_view kInheritedFiles[] = {"orniq.dat", "orndocer.dat", "orndocst.dat",
+                                                "orndocst.bak"};
 // What a kill leaves of replacing a file.
 constexpr std::string_view kUnfinishedFiles[] = {"orndocin.dat.new", "orniq.dat.new"};
 
@@ -42,6 +45,7 @@ void NewIndexFiles::make(const KOVLibraryInfo& library) {
   createExclusively(info_.get_workPath() + kKeepFileName);
   copyFromInstance(kInputTableFileName);
   if (info_.usesDocumentModel()) addDocumentModel();
+  refuseRemains();
   addAdminFile(library);
 }
 
@@ -57,6 +61,12 @@ void NewIndexFiles::createExclusively(const std::string& path) {
 void NewIndexFiles::copyFromInstance(std::string_view name) {
   createExclusively(info_.get_dataPath() + name);
   KOVDirectoryService::copyFile(instancePath_ + name, info_.get_dataPath() + name);
+}
+
+void NewIndexFiles::refuseRemains() const {
+  for (const std::string_view name : kInheritedFiles) {
+    if (os::exists(info_.get_dataPath() + name)) raise(Error::DirectoryInUse);
+  }
 }
 
 void NewIndexFiles::addDocumentModel() {

@@ -79,17 +79,33 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   if (rc != kAccessed) raise(rc == kCacheFull ? Error::DeleteCacheFull : Error::DeleteNotFound);
   const ScopeExit giveUseBack([&] { endUse(slot.slot() + 1, KOV_PID_FOREGROUND); });
   KOVShMtEntry& entry = tables_.masterCache.elementAt(slot);
+  const KOVMtIndexStatus before = entry.get_indexStatus();
   suspendAll(entry);
 
   const Lock master(*this);
   const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotFound);
   const std::int32_t offset = tables_.fileIndex.elementAt(cursor).get_offset();
   const KOVShMtEntry record = masterFile_.readEntry(offset);
-  masterFile_.removeEntry(offset);  // from here on the index is gone, whatever becomes of us
-  tables_.fileIndex.removeAt(cursor);
-  // The slot goes with the last use, usually ours. Were it given away before that, another thread
-  // of this process would carry on with its work in the files of the next index to get it.
-  entry.set_indexStatus(KOVNOT_USED);
+  const auto forget = [&] {
+    tables_.fileIndex.removeAt(cursor);
+    // The slot goes with the last use, usually ours. Were it given away before that, another thread
+    // of this process would carry on with its work in the files of the next index to get it.
+    entry.set_indexStatus(KOVNOT_USED);
+  };
+  try {
+    masterFile_.removeEntry(offset);  // from here on the index is gone, whatever becomes of us
+  } catch (const KOVException&) {
+    // The tables follow the file. The index keeps its files, as the mark may not be on disk.
+    masterFile_.readEntry(offset);
+    if (masterFile_.isValid()) {
+      entry.set_indexStatus(before);
+      storeStatus(entry, before);
+    } else {
+      forget();
+    }
+    throw;
+  }
+  forget();
 
   eraseIndexFiles(record.get_dataPath(), record.get_workPath());
   files.deleteFiles();

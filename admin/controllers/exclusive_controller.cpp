@@ -8,6 +8,21 @@
 
 namespace orn {
 
+bool isRefusal(Error error) {
+  switch (error) {
+    case Error::FunctionDisabled:
+    case Error::FunctionInError:
+    case Error::FunctionBusy:
+    case Error::FunctionMutex:
+    case Error::IndexSuspended:
+    case Error::IndexNotUsable:
+    case Error::InstanceStopping:
+      return true;
+    default:
+      return false;
+  }
+}
+
 ExclusiveCtr::ExclusiveCtr(KOVQZEnvironment& environment, KOVAtElementHandler& handler,
                            IndexFunction function, KOV_AT_SEM_MUTEX runMutex, const char* name)
     : KOVFktCtr(environment, handler, function), runMutex_(runMutex), name_(name) {}
@@ -133,9 +148,21 @@ void ExclusiveCtr::restoreRecord() {
 }
 
 void ExclusiveCtr::endRun() {
+  const bool failed = has(kError);
   clearFlags();
-  commit();
+  failed ? commitError() : commit();
   releaseMutexes();
+}
+
+// The disk that failed the run is likely to fail this commit too, and a run that left no error
+// behind would pass for a success.
+void ExclusiveCtr::commitError() {
+  try {
+    commit();
+  } catch (const KOVException& error) {
+    if (!isRefusal(error.code())) handler().get_entry().commit();
+    throw;
+  }
 }
 
 void ExclusiveCtr::releaseMutexes() {

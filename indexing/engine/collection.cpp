@@ -145,16 +145,13 @@ void KOVIndexEngineInterface::closeFiles() {
   }
   closeFilesExit();
 
+  // Records that never reach the file would be documents lost without a word, and some file
+  // systems tell of a failed write only when the file is closed.
   const auto close = [&](std::unique_ptr<KOVFstream> file, std::string_view name, Error error) {
-    // Records that never reach the file would be documents lost without a word.
-    if (!file->flush()) {
-      errorExit();
-      raise(error, file->name());
-    }
-    if (!file->close()) {
-      errorExit();
-      trace.write(TraceLevel::Error, "close: ", name, " rc: ", file->error());
-    }
+    if (file->close()) return;
+    errorExit();
+    trace.write(TraceLevel::Error, "close: ", name, " rc: ", file->error());
+    raise(error, file->name());
   };
   close(std::move(cancelledFile_), kCancelledFile.name, Error::NewDeletionsWrite);
   close(std::move(removedFile_), kRemovedFile.name, Error::OldDeletionsFile);

@@ -2,14 +2,19 @@
 //
 // Its starter has reserved a place for it in the pid table, and waits until it has opened the
 // index.
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
+#include "code/headers/admin/clean_controller.h"
 #include "code/headers/admin/entry_proxy.h"
 #include "code/headers/admin/environment.h"
+#include "code/headers/admin/reorg_controller.h"
+#include "code/headers/admin/update_controller.h"
 #include "code/headers/indexing/index_factory.h"
 #include "code/headers/indexing/index_interface.h"
 #include "code/headers/runtime/signal_handling.h"
+#include "indexing/function_support.h"
 #include "modules/modules.h"
 #include "platform/services/scope_guard.h"
 #include "programs/log.h"
@@ -25,16 +30,40 @@ void update(KOVIndexInterface& index) {
   for (bool more = true; more;) more = index.updateIndex(controller);
 }
 
-using Function = void (*)(KOVIndexInterface&);
+struct Function {
+  std::string_view name;
+  void (*perform)(KOVIndexInterface&);
+  ExclusiveCtr& (*controller)(KOVIndexCatalogEntryProxy&);
+};
 
-Function functionNamed(std::string_view name) {
-  if (name == "UPDATE") return update;
-  if (name == "REORG") return [](KOVIndexInterface& index) { index.forcedReorg(); };
-  if (name == "CLEANUP") return [](KOVIndexInterface& index) { index.forcedCleanUp(); };
-  return nullptr;
+constexpr Function kFunctions[] = {
+    {"UPDATE", update, [](auto& index) -> ExclusiveCtr& { return index.get_updateController(); }},
+    {"REORG", [](auto& index) { index.forcedReorg(); },
+     [](auto& index) -> ExclusiveCtr& { return index.get_reorgController(); }},
+    {"CLEANUP", [](auto& index) { index.forcedCleanUp(); },
+     [](auto& index) -> ExclusiveCtr& { return index.get_cleanController(); }},
+};
+
+const Function* functionNamed(std::string_view name) {
+  const auto* found = std::ranges::find(kFunctions, name, &Function::name);
+  return found == std::end(kFunctions) ? nullptr : found;
 }
 
-void run(const KOVLocation& instance, Function function, const KOVIndexID& id) {
+// The starter has gone by now, and learns the outcome from the function's record. A run puts its
+// own failure there, but not that of its start or of its very end.
+void performAndRecordFailure(const Function& function, KOVIndexInterface& index) {
+  ExclusiveCtr& controller = function.controller(*index.get_pCEP());
+  try {
+    function.perform(index);
+  } catch (const KOVException& error) {
+    if (!isRefusal(error.code()) && !controller.isInError()) {
+      windUp([&] { controller.stopWithError(KOVReason(error.code())); });
+    }
+    throw;
+  }
+}
+
+void run(const KOVLocation& instance, const Function& function, const KOVIndexID& id) {
   registerIndexModules();
   KOVQZEnvironment& environment = KOVQZEnvironment::instance(instance);
   const ScopeExit detach(KOVQZEnvironment::deleteInstance);
@@ -48,7 +77,7 @@ void run(const KOVLocation& instance, Function function, const KOVIndexID& id) {
 
   const auto index = KOVIndexFactory::createIndex(environment, id, KOV_BACKGROUND);
   index->get_pCEP()->releaseProc();
-  function(*index);
+  performAndRecordFailure(function, *index);
 }
 
 }  // namespace
@@ -56,7 +85,7 @@ void run(const KOVLocation& instance, Function function, const KOVIndexID& id) {
 
 int main(int argc, char** argv) {
   using namespace orn;
-  const Function function = argc == 4 ? functionNamed(argv[2]) : nullptr;
+  const Function* function = argc == 4 ? functionNamed(argv[2]) : nullptr;
   if (function == nullptr) {
     std::fputs("usage: ornqzbck INSTANCE UPDATE|REORG|CLEANUP INDEX (run by the server)\n", stderr);
     return kMisused;
@@ -64,7 +93,7 @@ int main(int argc, char** argv) {
   try {
     const KOVLocation instance(argv[1]);
     sendOutputToLog(instance);
-    run(instance, function, KOVIndexID(argv[3]));
+    run(instance, *function, KOVIndexID(argv[3]));
     return 0;
   } catch (...) {
     logLine("ornqzbck",

@@ -55,19 +55,12 @@ std::set<int> errorsFor(std::initializer_list<std::string_view> reasons, std::se
   return codes;
 }
 
-bool isCollectionFile(std::string_view path) {
-  return std::ranges::any_of(std::array{"/ornexin", "/orndln1", "/orndlo1"},
-                             [&](const char* name) { return path.find(name) != path.npos; });
-}
-
 TEST_F(EngineFailures, NoFailedFileOperationGoesUnreported) {
   const auto failingDisk = [&](bool reorganises) {
     return failEachInTurn([&](int turn) {
       int operations = 0;
-      const FileFaults faults([&](FileOperation operation, std::string_view path) {
-        // What has been flushed is read back by the next step, and removing is only tidiness.
-        if (operation == FileOperation::Close && isCollectionFile(path)) return 0;
-        if (operation == FileOperation::Remove) return 0;
+      const FileFaults faults([&](FileOperation operation, std::string_view) {
+        if (operation == FileOperation::Remove) return 0;  // which is only tidiness
         return operations++ == turn ? ENOSPC : 0;
       });
       const int error = errorOfRun(reorganises);
@@ -83,16 +76,6 @@ TEST_F(EngineFailures, NoFailedFileOperationGoesUnreported) {
               testing::IsSupersetOf(errorsFor({"RI106", "RI107", "RI109", "RI115", "RI606", "RI607",
                                                "RI613", "RI706", "RI707", "RI713"})));
   EXPECT_EQ(rig.stored().live.size(), before.size());
-}
-
-TEST_F(EngineFailures, AFailedCloseOfAWorkFileIsOnlyNoted) {
-  const FileFaults faults([&](FileOperation operation, std::string_view path) {
-    const bool isClosing = !rig.engine.exits.empty() && rig.engine.exits.back() == "close";
-    return operation == FileOperation::Close && isClosing && isCollectionFile(path) ? EIO : 0;
-  });
-  update();
-  EXPECT_THAT(rig.engine.exits, testing::Contains("error").Times(1));
-  EXPECT_TRUE(rig.stored().live.contains("added"));
 }
 
 TEST_F(EngineFailures, EveryShortageOfStorageHasItsReason) {

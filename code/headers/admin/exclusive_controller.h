@@ -11,12 +11,16 @@ namespace orn {
 class KOVIndexFileService;
 class KOVLockGuard;
 
+// Whether the error only says that the state of the index or of a function turns a run away.
+bool isRefusal(Error error);
+
 // A run marks its record as in process and holds a mutex from its start to its end, so all calls
 // of one run come from one thread. Only the mutex proves that the run is alive: a mark without it
 // was left by a process that died, and the next `check` clears it.
 //
 // When `start`, `stop` or `cancel` fails after the check, the run is over and its mutexes are free.
 // Without a run, `stopWithError` only records the error, and `stop` raises the code of the mutex.
+// An error that cannot be stored in the admin file still shows for as long as the index is cached.
 class ExclusiveCtr : public KOVFktCtr {
  public:
   ~ExclusiveCtr() override;
@@ -31,6 +35,7 @@ class ExclusiveCtr : public KOVFktCtr {
   // As last committed.
   void getActiveDB(KOVActiveDB& primary, KOVActiveDB& secondary) const;
   KOVActiveDB getActiveFeatDB() const { return committedInfo().get_feature(); }
+  bool isInError() const { return committedRecord().isInError(); }
   // The start of the run that is in process.
   KOVTime get_startTime() const { return committedRecord().get_inProcess(); }
 
@@ -80,6 +85,7 @@ class ExclusiveCtr : public KOVFktCtr {
  private:
   bool hasRun() const { return isStarted() || isContinuing(); }
   void stopWithoutRun();
+  void commitError();
   void abandonRun(const char* operation);
 
   KOV_AT_SEM_MUTEX runMutex_;
