@@ -7,11 +7,13 @@
 #include <string>
 
 #include "tests/support/child_process.h"
+#include "tests/support/seam_board.h"
 
 namespace orn::test {
 namespace {
 
 const FileFaults::Decide* active = nullptr;
+SeamBoard* activeBoard = nullptr;
 
 }  // namespace
 
@@ -23,6 +25,8 @@ FileFaults::FileFaults(os::FileOperation failing, std::string_view suffix)
       }) {}
 
 FileFaults::~FileFaults() { active = nullptr; }
+
+void reportFileOperationsTo(SeamBoard& board) { activeBoard = &board; }
 
 bool killedAtFileOperation(int step, const std::function<void()>& action) {
   ChildProcess child([&](Peer&) {
@@ -37,5 +41,6 @@ bool killedAtFileOperation(int step, const std::function<void()>& action) {
 }  // namespace orn::test
 
 int orn::os::ornFileSeam(FileOperation operation, const char* path, const char* target) {
+  if (test::activeBoard) return test::activeBoard->take(operation, path, target);
   return test::active ? (*test::active)(operation, target ? target : path) : 0;
 }

@@ -8,6 +8,8 @@
 
 namespace orn::test {
 
+class SeamBoard;
+
 // While it lives, `decide` sees every operation that changes a file, and answers 0 to let it
 // happen or an errno value to fail it. For a rename, `path` is the new name.
 class FileFaults {
@@ -23,6 +25,9 @@ class FileFaults {
  private:
   Decide decide_;
 };
+
+// For a child process: from now on the board decides, as it does for the programs.
+void reportFileOperationsTo(SeamBoard& board);
 
 // Runs `action` in a child process, and kills that with SIGKILL just before its file operation
 // number `step`, counted from 0. False when the action ended with fewer operations.
