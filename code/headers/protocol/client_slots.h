@@ -77,6 +77,8 @@ class KOVShGlobalEntryList final : public KOVShSeq<KOVShClientEntry, int> {
   std::uint32_t get_maxTasks() const { return header().configuration.get_maxTasks(); }
   std::uint32_t get_tasks() const { return header().configuration.get_availTasks(); }
 
+  int get_idMainProcess() const { return header().idMainProcess; }
+
   void update_aftCount(int delta) { header().aftCount += delta; }
   void set_aftCount(int count) { header().aftCount = count; }
   void set_idMainProcess(int pid) { header().idMainProcess = pid; }

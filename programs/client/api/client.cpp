@@ -1,4 +1,4 @@
-// The commands of a server as functions.
+// The commands that change something.
 #include "programs/client/api/client.h"
 
 #include <algorithm>
@@ -110,33 +110,13 @@ void Client::changeFunction(std::string_view index, KOVEnumFctCode function,
   call(request);
 }
 
-IndexCounts Client::counts(std::string_view index) {
-  const Reply reply = call(command::kGetIndexState, index);
-  IndexCounts counts;
-  for (const ReplyItem& item : reply.items()) {
-    const auto number = static_cast<std::uint32_t>(item.number());
-    if (item.codePoint == Item::IndexState) counts.state = static_cast<ReportedState>(number);
-    if (item.codePoint == Item::QueueSize) counts.queued = number;
-    if (item.codePoint == Item::PrimaryCount) counts.primaryDocuments = number;
-    if (item.codePoint == Item::SecondaryCount) counts.secondaryDocuments = number;
-    if (item.codePoint == Item::MessageCount) counts.messages = number;
-  }
-  return counts;
-}
-
-FunctionReport Client::report(std::string_view index, KOVEnumFctCode function) {
-  Request request(command::kGetIndexFunctionStatus, index);
-  request.data().putUShort(Item::Parameter, function);
-  const Reply reply = call(request);
-  FunctionReport report;
-  for (const ReplyItem& item : reply.items()) {
-    if (item.codePoint == Item::Enabled) report.enabled = true;
-    if (item.codePoint == Item::Reason) report.error = static_cast<Error>(item.number());
-    if (item.codePoint == Item::LastStart) report.lastStart = KOVTime(item.number());
-    if (item.codePoint == Item::LastStop) report.lastStop = KOVTime(item.number());
-    if (item.codePoint == Item::RunningSince) report.runningSince = KOVTime(item.number());
-  }
-  return report;
+void Client::setInputTable(std::string_view index, const std::vector<InputRule>& rules) {
+  Bytes body;
+  for (const InputRule& rule : rules) appendBytes(body, inputRuleBytes(rule));
+  if (body.size() > kMaxInputTableBody) raise(Error::ValueTooLong, "the input table");
+  Request request(command::kSetDocumentInputTable, index);
+  request.data().putChars(Item::DocumentInputTable, asText(body));
+  call(request);
 }
 
 void Client::start(std::string_view index, KOVEnumFctCode function) {

@@ -7,9 +7,29 @@
 #include "code/headers/admin/function_status.h"
 #include "code/headers/admin/index_info.h"
 #include "code/headers/indexing/did_list.h"
+#include "platform/documents/error_table.h"
+#include "platform/documents/input_table_format.h"
 #include "programs/client/api/connection.h"
 
 namespace orn {
+
+struct ServerVersion {
+  std::uint16_t version = 0;
+  std::uint16_t release = 0;
+};
+
+// As much as a reply tells about an index.
+struct IndexDescription {
+  KOVIndexInfo index;
+  KOVLibraryInfo library;
+};
+
+struct IndexingRules {
+  std::uint16_t format = 0;
+  Ccsid ccsid = 0;
+  std::uint16_t language = 0;
+  std::string model;  // UTF-8; empty for none
+};
 
 struct IndexCounts {
   ReportedState state = ReportedState::Active;
@@ -42,7 +62,16 @@ class Client {
   void schedule(std::string_view index, const KOVDIDList& requests);
   void suspend(std::string_view index, SuspendMode mode);
   void changeFunction(std::string_view index, KOVEnumFctCode function, FunctionAction action);
+  void setInputTable(std::string_view index, const std::vector<InputRule>& rules);
 
+  ServerVersion version();
+  std::vector<IndexDescription> indexes();  // with name and library id only
+  IndexDescription describe(std::string_view index);
+  KOVLibraryInfo libraryOf(std::string_view index);
+  IndexingRules indexingRules(std::string_view index);
+  std::vector<StoredInputRule> inputTable(std::string_view index);
+  std::vector<std::string> modelFileLines(std::string_view index);
+  std::vector<KOVDETDocEntry> messages(std::string_view index);
   IndexCounts counts(std::string_view index);
   FunctionReport report(std::string_view index, KOVEnumFctCode function);
 

@@ -1,0 +1,120 @@
+// A file's id is its path below the index's folder, with backslashes between the names.
+#include "programs/client/cli/documents.h"
+
+#include <algorithm>
+
+#include "code/headers/admin/instance_layout.h"
+#include "code/headers/admin/settings.h"
+#include "platform/documents/document_model.h"
+#include "platform/documents/input_table_format.h"
+#include "programs/client/cli/complaints.h"
+#include "programs/client/cli/output.h"
+
+namespace orn::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kGroupSeparator = '\\';
+
+fs::path resolved(const fs::path& path) {
+  const fs::path result = os::resolvedPath(path.native());
+  return result.has_filename() ? result : result.parent_path();
+}
+
+bool isThere(const fs::path& path) {
+  std::error_code ignored;
+  return fs::exists(path, ignored);
+}
+
+bool isOwnNameOfInstance(const std::string& name) {
+  return name == kSettingsFileName || name == kMasterFileName || name == kInputTableFileName ||
+         name == kModelFileName || name == kLogFileName || name + '/' == kIndexesDirectory;
+}
+
+}  // namespace
+
+Documents::Documents(const KOVLibraryInfo& library)
+    : areFiles_(library.get_serverLS().view() == kFilesLibrary) {
+  if (areFiles_) folder_ = resolved(library.get_id().view());
+}
+
+std::string Documents::pathOf(std::string_view id) const {
+  std::string path(id);
+  if (!areFiles_) return path;
+  std::ranges::replace(path, kGroupSeparator, '/');
+  return (folder_.native() == "/" ? "" : folder_.native()) + '/' + path;
+}
+
+std::string Documents::idOf(const Path& path) const {
+  std::string id = path.native().substr(folder_.native().size());
+  if (id.starts_with('/')) id.erase(0, 1);
+  if (id.find(kGroupSeparator) != std::string::npos) {
+    throw Complaint(path.native() + " has a backslash in its name", Error::DocumentRefused);
+  }
+  if (!KOVDocumentID::fits(id)) {
+    throw Complaint(path.native() + " has more than 250 bytes below the index's folder",
+                    Error::ValueTooLong);
+  }
+  std::ranges::replace(id, '/', kGroupSeparator);
+  return id;
+}
+
+bool Documents::holds(const Path& path) const {
+  return std::mismatch(folder_.begin(), folder_.end(), path.begin(), path.end()).first ==
+         folder_.end();
+}
+
+std::optional<Documents::Path> Documents::locate(const std::string& given) const {
+  if (given.empty()) return std::nullopt;
+  const Path fromHere = resolved(given);
+  const Path fromFolder = resolved(folder_ / given);
+  if (holds(fromHere)) return fromHere;
+  if (holds(fromFolder) && !isThere(fromHere)) return fromFolder;
+  return std::nullopt;
+}
+
+Documents::Path Documents::locateOrComplain(const std::string& given) const {
+  if (const auto path = locate(given)) return *path;
+  throw Complaint('"' + given + "\" is not in the index's folder " + folder_.native(),
+                  Error::BadRequest);
+}
+
+std::size_t Documents::collect(const Path& path, const KOVLocation& instance,
+                               std::vector<std::string>& ids) const {
+  std::error_code error;
+  if (!fs::is_directory(path, error)) return collectFile(path, ids);
+
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator entry(path, error), end; entry != end; entry.increment(error)) {
+    entries.push_back(*entry);
+  }
+  std::size_t leftOut = 0;
+  if (error) {
+    complain(explain(KOVException(Error::FileOpen, {path, error.message()}), {}).what());
+    ++leftOut;
+  }
+  std::ranges::sort(
+      entries, {}, [](const auto& entry) -> auto& { return entry.path().native(); });
+
+  const bool isInstance = path.native() + '/' == instance.view();
+  for (const fs::directory_entry& entry : entries) {
+    if (entry.is_symlink(error)) continue;
+    if (isInstance && isOwnNameOfInstance(entry.path().filename())) continue;
+    if (entry.is_directory(error)) leftOut += collect(entry.path(), instance, ids);
+    if (entry.is_regular_file(error)) leftOut += collectFile(entry.path(), ids);
+  }
+  return leftOut;
+}
+
+std::size_t Documents::collectFile(const Path& file, std::vector<std::string>& ids) const {
+  try {
+    ids.push_back(idOf(file));
+    return 0;
+  } catch (const Complaint& complaint) {
+    complain(complaint.what());
+    return 1;
+  }
+}
+
+}  // namespace orn::cli

@@ -1,0 +1,363 @@
+// The orn program, typed into a shell as a user would.
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+
+#include <future>
+#include <sstream>
+
+#include "code/headers/admin/process_services.h"
+#include "code/headers/admin/shared_tables.h"
+#include "indexing/function_support.h"
+#include "platform/os/file.h"
+#include "tests/support/served_instance.h"
+
+namespace orn::test {
+namespace {
+
+using testing::HasSubstr;
+
+struct Printed {
+  int code = 0;
+  std::string out;
+  std::string err;
+};
+
+// A shell in a directory of its own, which has the documents in "my docs".
+class Shell {
+ public:
+  explicit Shell(const std::string& instance) : instance_("ORN_INSTANCE", instance) {}
+
+  Printed operator()(const std::string& command) const {
+    const std::string line = "cd '" + home_.path() + "' && PATH='" + os::installationDirectory() +
+                             "bin':$PATH && { " + command + "\n} >out 2>err";
+    const int status = std::system(line.c_str());
+    Printed printed{WEXITSTATUS(status)};
+    EXPECT_EQ(os::readWholeFile(home_ / "out", printed.out), 0);
+    EXPECT_EQ(os::readWholeFile(home_ / "err", printed.err), 0);
+    return printed;
+  }
+
+  // The output of a command that must succeed.
+  std::string ok(const std::string& command) const {
+    const Printed printed = (*this)(command);
+    EXPECT_EQ(printed.code, 0) << command << '\n' << printed.err;
+    return printed.out;
+  }
+
+  // The complaint of a command that must fail.
+  std::string fails(const std::string& command) const {
+    const Printed printed = (*this)(command);
+    EXPECT_EQ(printed.code, 2) << command << '\n' << printed.out;
+    return printed.err;
+  }
+
+  // The paths below "my docs" that a search prints, between blanks.
+  std::string hits(const std::string& arguments) const {
+    const Printed printed = (*this)("orn search " + arguments);
+    EXPECT_EQ(printed.code, printed.out.empty() ? 1 : 0) << arguments << '\n' << printed.err;
+    std::istringstream lines(printed.out);
+    std::string names;
+    for (std::string line; std::getline(lines, line);) {
+      EXPECT_TRUE(line.starts_with(document(""))) << line;
+      names += (names.empty() ? "" : " ") + line.substr(document("").size());
+    }
+    return names;
+  }
+
+  void index(const std::string& name, const std::string& options = "") const {
+    ok("orn create " + name + " 'my docs' " + options + " && orn add " + name + " && orn update " +
+       name);
+  }
+
+  std::string document(const std::string& name) const {
+    return KOVLocation(os::resolvedPath(home_.path())) + "my docs/" + name;
+  }
+
+ private:
+  TempDirectory home_;
+  ScopedVariable instance_;
+};
+
+class OrnProgram : public testing::Test {
+ protected:
+  OrnProgram() {
+    writeFile(sh.document("a"), "<title>Cats</title> The black cat sleeps. A dog is barking.");
+    writeFile(sh.document("b"), "<title>Smyth</title> A black dog chased the cat.\n\nBirds sang.");
+    writeFile(sh.document("sub/c"), "<title>Birds</title> Birds, birds, birds! Why? 12:30");
+    writeFile(sh.document("sub/d"), "The hound is running.");
+  }
+
+  ServedInstance instance;
+  Shell sh{instance.location().str()};
+};
+
+TEST_F(OrnProgram, QueriesMeanWhatPeopleExpect) {
+  sh.index("D", "--model article");
+  writeFile(instance.settings().get_nlpsPath() + "pets", "dog, hound\n");
+  const std::pair<const char*, const char*> cases[] = {
+      {"cat dog", "a b"},
+      {"'hound OR cat AND bird'", "b sub/d"},
+      {"'(hound OR cat) bird'", "b"},
+      {"'bird NOT cat OR sleeps'", "a sub/c"},
+      {"'NOT (cat OR hound)'", "sub/c"},
+      {"'NOT (cat NOT bird) NOT NOT dog'", "b"},
+      {"'\"black cat\"'", "a"},
+      {"'cat or dog'", ""},
+      {"'h?und OR sle*'", "a sub/d"},
+      {"12:30", "sub/c"},
+      {"title:cat", "a"},
+      {"'author,title:(bird OR cat) NOT dog'", "sub/c"},
+      {"--section title bird", "sub/c"},
+      {"--outside title smyth", ""},
+      {"--outside title cat", "a b"},
+      {"--near sentence '(cat OR hound) dog'", "b"},
+      {"--near sentence 'cat dog NOT bird'", ""},
+      {"--near paragraph 'cat dog OR cat bird'", "a b"},
+      {"--near paragraph 'cat bird'", ""},
+      {"--soundex smith", "b"},
+      {"--thesaurus pets dog", "a b sub/d"},
+      {"--within 'my docs/sub' bird", "sub/c"},
+      {"--within a --within sub 'cat OR hound'", "a sub/d"},
+  };
+  for (const auto& [query, hits] : cases) {
+    EXPECT_EQ(sh.hits(std::string("D --unranked ") + query), hits) << query;
+  }
+}
+
+TEST_F(OrnProgram, HitsAreRankedAndCounted) {
+  sh.index("D");
+  sh.ok("orn create SUB 'my docs/sub' && orn add SUB d && orn update SUB");
+  EXPECT_EQ(sh.hits("D bird"), "sub/c b");
+  EXPECT_EQ(sh.hits("D --free-text 'hounds? (or unicorns'"), "sub/d");
+  EXPECT_EQ(sh.hits("D cat --rank-by chase"), "b a");
+  EXPECT_EQ(sh.hits("D bird --interactive --limit 1"), "sub/c");
+  EXPECT_EQ(sh.hits("SUB,D 'bird OR hound' --limit 3"), "sub/d sub/c b");
+  EXPECT_EQ(sh("orn search SUB,D 'bird OR hound' --limit 3").err, "4 hits, 3 shown\n");
+  EXPECT_EQ(sh.ok("orn search D --scores --free-text hound"), "100\t" + sh.document("sub/d\n"));
+}
+
+TEST_F(OrnProgram, EachTypeIsSearchedInItsOwnWay) {
+  sh.index("DUAL", "--type dual");
+  sh.index("FORMS", "--type 7");
+  sh.index("PARTS", "--type ngram-case");
+  EXPECT_EQ(sh.hits("DUAL --exact Cats"), "a");
+  EXPECT_EQ(sh.hits("FORMS run"), "");
+  EXPECT_EQ(sh.hits("FORMS --inflect run"), "sub/d");
+  EXPECT_EQ(sh.hits("PARTS '\"HY?\"'"), "sub/c");
+  EXPECT_EQ(sh.hits("PARTS --match-case '\"HY?\"'"), "");
+  EXPECT_THAT(sh.fails("orn search PARTS 'hy?'"), HasSubstr("MASK (439)"));
+  EXPECT_THAT(sh.ok("orn info PARTS"), HasSubstr("ngram-case"));
+}
+
+TEST_F(OrnProgram, AFaultInAQueryIsPointedAt) {
+  sh.ok("orn create D 'my docs' --model article");
+  const std::pair<std::string, std::string> cases[] = {
+      {"é (a OR b", "  ^"},
+      {"a b) c", "   ^"},
+      {"a \"b c", "  ^"},
+      {"a OR", "    ^"},
+      {"AND a", "^"},
+      {"a ()", "   ^"},
+      {"a -b", "  ^"},
+      {"a && b", "  ^"},
+      {"a NOT title:b", "            ^"},
+      {std::string(70, '('), std::string(64, ' ') + '^'},
+  };
+  for (const auto& [query, pointer] : cases) {
+    EXPECT_THAT(sh.fails("orn search D '" + query + "'"),
+                testing::EndsWith("(116)\n  " + query + "\n  " + pointer + '\n'));
+  }
+  EXPECT_THAT(sh.fails("orn search D titel:cat"), HasSubstr("author, body, title"));
+}
+
+TEST_F(OrnProgram, FollowsTheChangesOfAFolder) {
+  sh.ok("orn create D 'my docs'");
+  EXPECT_EQ(sh.hits("D cat"), "");
+  EXPECT_EQ(sh.ok("orn update D"), "nothing was queued for D: 0 documents, 0 indexing messages\n");
+
+  sh.ok("ln -s a 'my docs/link' && touch 'my docs/back\\slash' 'my docs/brief'");
+  EXPECT_THAT(sh.fails("orn add D"), HasSubstr("back\\slash has a backslash"));
+  EXPECT_THAT(sh.fails("orn add D out"), HasSubstr("not in the index's folder"));
+  EXPECT_THAT(sh.ok("rm 'my docs/brief' && orn update D"),
+              HasSubstr("updated D: 4 documents, 1 indexing message"));
+  EXPECT_THAT(sh.ok("orn messages D"), HasSubstr(sh.document("brief: ")));
+  EXPECT_EQ(sh.ok("orn clear-messages D >/dev/null && orn messages D"), "");
+
+  sh.ok("orn remove D b && orn clear-queue D");
+  sh.ok("cd 'my docs' && rm -r sub && orn remove D sub && orn update D");
+  EXPECT_EQ(sh.hits("D --unranked 'cat OR bird OR hound'"), "a b");
+  EXPECT_THAT(sh.ok("orn reorg D"), HasSubstr("reorganised D: 2 documents"));
+  EXPECT_THAT(sh.ok("orn reorg D"), HasSubstr("nothing to reorganise"));
+  EXPECT_THAT(sh.ok("rm 'my docs/a' && orn cleanup D"), HasSubstr("queued 1 removal"));
+  sh.ok("orn update D --no-wait");
+  EXPECT_TRUE(eventually([&] { return sh.hits("D cat") == "b"; }));
+}
+
+TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
+  sh.ok("orn create D 'my docs' && orn add D");
+  sh.ok("mkdir \"$ORN_INSTANCE/indexes/D/data/orndicp1.dat\"");
+  EXPECT_THAT(sh.fails("orn update D"), HasSubstr("the update of D failed"));
+  EXPECT_EQ(sh.fails("orn update D"),
+            "orn: the update of D is in error (1031); see `orn messages D`, then "
+            "`orn reset D update`\n");
+  EXPECT_THAT(sh.ok("orn status D"), HasSubstr("in error"));
+  sh.ok("rmdir \"$ORN_INSTANCE/indexes/D/data/orndicp1.dat\"; orn reset D update && orn update D");
+
+  sh.ok("orn disable D search");
+  EXPECT_THAT(sh.fails("orn search D cat"),
+              HasSubstr("(1030); enable it with `orn enable D search`"));
+  EXPECT_THAT(sh.ok("orn enable D search && orn search D hound"), HasSubstr("sub/d"));
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"search D,NONE cat", "there is no index NONE (1017)"},
+      {"create D .", "(1010)"},
+      {"create TOOLONGNAME .", "1 to 8 bytes"},
+      {"create ../up .", "cannot be the name"},
+      {"create E nowhere", "there is no folder"},
+      {"create E . --model none", "(448)"},
+      {"search D title:cat", "(446)"},
+      {"search D cat --thesaurus none", "there is no thesaurus none"},
+      {"search D cat --within none", "there is no none"},
+      {"search D", "see `orn search --help`"},
+      {"serach D cat", "there is no subcommand serach"},
+      {"-C . list", "is not an instance"},
+      {"list >/dev/full", "standard output"},
+  };
+  for (const auto& [command, complaint] : cases) {
+    EXPECT_THAT(sh.fails(std::string("orn ") + command), HasSubstr(complaint));
+  }
+  EXPECT_EQ(sh.ok("orn list"), "D\t" + sh.document("\n"));
+}
+
+TEST_F(OrnProgram, AKilledUpdateIsNotTakenForAFinishedOne) {
+  sh.ok("orn create D 'my docs' && orn add D");
+  {
+    // While we hold the messages, the update gets no further than its start.
+    const auto index = instance.open("D");
+    const auto lock = lockMessages(*index);
+    auto complaint = std::async(std::launch::async, [&] { return sh.fails("orn update D"); });
+    EXPECT_TRUE(eventually(
+        [&] { return !instance.client().report("D", KOVFCT_UPDATE).runningSince.isReseted(); }));
+    KOVProcessServices::killAllBackgrounds(instance.catalog().get_tables());
+    EXPECT_THAT(complaint.get(), HasSubstr("the update of D was cut short"));
+  }
+  EXPECT_THAT(sh.ok("orn update D"), HasSubstr("4 documents"));
+}
+
+TEST_F(OrnProgram, ShowsAndChangesHowDocumentsAreRead) {
+  sh.ok("orn create D 'my docs' --model article --codepage 1252 --title Pets");
+  EXPECT_THAT(sh.ok("orn info D"), HasSubstr("Pets"));
+  EXPECT_THAT(sh.ok("orn library D"), HasSubstr(sh.document("")));
+  EXPECT_THAT(sh.ok("orn models D"), HasSubstr("[article]"));
+  EXPECT_THAT(sh.ok("orn version"), HasSubstr("release 200"));
+  sh.ok("orn set-rules D --language 4841");
+  EXPECT_EQ(sh.ok("(orn input-table D; echo skip .png) | orn set-input-table D -"),
+            "read * sections 1252 4841\nmodel article\nskip png\n");
+  EXPECT_THAT(sh.fails("echo read x text | orn set-input-table D -"), HasSubstr("line 1"));
+
+  writeFile(sh.document("menu.txt"), "caf\xE9s");
+  writeFile(sh.document("menu.png"), "caf\xE9s");
+  sh.ok("orn add D && orn update D");
+  EXPECT_EQ(sh.hits("D cafés"), "menu.txt");
+}
+
+TEST_F(OrnProgram, SuspendsClearsAndDeletes) {
+  sh.index("D");
+  sh.index("E");
+  const ShortPauses shortPauses;
+  instance.startServer();
+
+  sh.ok("orn suspend D --queries-only");
+  EXPECT_EQ(sh.hits("D hound"), "sub/d");
+  sh.ok("orn suspend D");
+  const Printed both = sh("orn search D,E hound");
+  EXPECT_EQ(both.code, 2);
+  EXPECT_EQ(both.out, sh.document("sub/d\n"));
+  EXPECT_THAT(both.err, HasSubstr("`orn resume D`"));
+
+  sh.ok("orn resume D && orn clear D");
+  EXPECT_EQ(sh.hits("D hound"), "");
+  EXPECT_EQ(sh.ok("orn delete D >/dev/null && ls \"$ORN_INSTANCE/indexes\""), "E\n");
+}
+
+TEST(OrnHelp, EverySubcommandHasAnExample) {
+  const Shell sh("");
+  std::istringstream names(sh.ok("orn --help | sed -nE 's/^  ([a-z][a-z-]+)   .*/\\1/p'"));
+  int count = 0;
+  for (std::string name; names >> name; ++count) {
+    const std::string help = sh.ok("orn " + name + " --help");
+    EXPECT_THAT(help.substr(help.find("Example:")), HasSubstr(' ' + name));
+  }
+  EXPECT_GT(count, 26);
+}
+
+class OrnInstance : public testing::Test {
+ protected:
+  OrnInstance() {
+    writeFile(sh.document("a"), "cat");
+    sh.ok("orn init && orn start");
+    sh.index("D");
+    settings.init();
+  }
+  ~OrnInstance() override { stop(); }
+
+  std::string stop() { return sh.ok("ORN_TIME_SCALE=0.01 orn stop"); }
+  OsClProcess server() { return OsClProcess(Connection(home).socket().peerProcessId()); }
+
+  template <typename Action>
+  auto withTables(Action action) {
+    KOVShTablesContainer tables(settings);
+    tables.init(KOV_ACCESS_ATTACH);
+    return action(tables);
+  }
+  OsClProcess daemon() {
+    return withTables([](auto& tables) { return tables.masterBase.get_daemon(); });
+  }
+
+  TempDirectory directory;
+  KOVLocation home{directory / "with blank/" + std::string(200, 'x') + '/' + std::string(200, 'y')};
+  KOVSettings settings{home, true};
+  Shell sh{home.str()};
+};
+
+TEST_F(OrnInstance, StartsAndStopsRepeatedly) {
+  EXPECT_EQ(sh.ok("orn start"), "already running\n");
+  const OsClProcess programs[] = {server(), daemon()};
+  EXPECT_EQ(stop(), "stopped\n");
+  for (const OsClProcess& program : programs) EXPECT_FALSE(program.isAlive());
+  EXPECT_EQ(stop(), "not running\n");
+  EXPECT_THAT(sh.fails("orn search D cat"), HasSubstr("(1524); start it with `orn start`"));
+
+  EXPECT_EQ(sh.ok("(orn start & orn start; wait) | sort"), "already running\nstarted\n");
+  EXPECT_EQ(sh.hits("D cat"), "a");
+  EXPECT_THAT(sh.fails("mkdir copy; cp \"$ORN_INSTANCE/ornsrv.ini\" copy; orn -C copy list"),
+              HasSubstr("cannot be moved or copied"));
+}
+
+TEST_F(OrnInstance, StartsAfterAnyMishap) {
+  const std::function<void()> mishaps[] = {
+      [&] { server().kill(); },
+      [&] { daemon().kill(); },
+      [&] { os::removeFile(home + "orn.sock"); },
+      [&] {
+        const OsClProcess last = daemon();
+        server().kill();
+        last.kill();
+      },
+      [&] {  // what a killed `orn stop` leaves
+        withTables([](auto& tables) {
+          for (const auto& slot : tables.masterCache.liveSlots()) {
+            tables.masterCache.elementAt(slot).set_indexStatus(KOVSTOPPING);
+          }
+        });
+      },
+  };
+  for (const auto& mishap : mishaps) {
+    mishap();
+    EXPECT_EQ(sh.ok("orn start"), "started\n");
+    EXPECT_EQ(sh.hits("D cat"), "a");
+  }
+}
+
+}  // namespace
+}  // namespace orn::test
