@@ -14,6 +14,7 @@ namespace {
 constexpr char kDaemonProgram[] = "ornqzdem.exe";
 constexpr unsigned kStopPauseSeconds = 3;
 constexpr std::chrono::seconds kDaemonExitLimit(10);
+constexpr std::chrono::seconds kStragglerLimit(1);
 
 KOVShMtEntry instanceEntry(const KOVSettings& settings) {
   KOVShMtEntry entry;
@@ -72,15 +73,22 @@ void KOVDaemon::start(int& running) {
   startDaemonProgram();
 }
 
+// The daemon of a starter that was killed may hold on to some of them for a moment.
 void KOVDaemon::createTables() {
   os::removeAbandonedSharedObjects();
+  if (os::waitUntil(kStragglerLimit, [this] { return tryToCreateTables(); })) return;
+  printPendingProxiesHint();
+  raise(Error::DaemonTables);
+}
+
+bool KOVDaemon::tryToCreateTables() {
   init();
   try {
     tables_->init(KOV_ACCESS_CREATE);
+    return true;
   } catch (const KOVException&) {
     tables_.reset();
-    printPendingProxiesHint();
-    raise(Error::DaemonTables);
+    return false;
   }
 }
 
@@ -103,6 +111,7 @@ void KOVDaemon::loadCatalog() {
 void KOVDaemon::startDaemonProgram() {
   KOVBaseSemHandler& mailbox = tables_->masterBase.get_semHandler();
   mailbox.reset(KOV_BASE_REPLY);
+  tables_->masterBase.inviteDaemon();
   KOVProcessServices::startAsyncProcess(kDaemonProgram,
                                         settings_.get_settingsFileName().text().c_str(),
                                         settings_.get_location().get_value());

@@ -43,7 +43,7 @@ void KOVMtBase::init(KOVProxySrvAccessMode mode) {
   if (mode == KOV_ACCESS_CREATE) {
     createSegment();
     semaphores_.create(mailboxKey);
-  } else {
+  } else if (!mailboxOpened_) {
     attachSegment();
     semaphores_.open(mailboxKey);
   }
@@ -108,6 +108,12 @@ void KOVMtBase::addAdminSlots(std::uint32_t count) {
   set_daemonActionNumber(count);
   askDaemon(KOV_DAEMON_ADD_AT);
   if (get_daemonAction() == KOV_DAEMON_ERROR) raise(static_cast<Error>(get_daemonActionNumber()));
+}
+
+bool KOVMtBase::takeChargeAsDaemon() {
+  if (record_->awaitsDaemon.exchange(0) == 0) return false;
+  record_->daemon = OsClProcess::current();
+  return true;
 }
 
 std::uint32_t KOVMtBase::awaitRequest() {

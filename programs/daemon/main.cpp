@@ -19,22 +19,15 @@ class Daemon {
   explicit Daemon(const KOVSettings& settings) : tables_(settings), base_(tables_.masterBase) {}
 
   void run() {
+    // A daemon whose starter was killed may come up late, and meet the tables of the next start.
+    base_.init(KOV_ACCESS_ATTACH);
+    if (!base_.takeChargeAsDaemon()) return;
     tables_.init(KOV_ACCESS_ATTACH);
-    const bool inCharge = takeCharge();
     base_.signalReady();
-    if (inCharge) serve();
+    serve();
   }
 
  private:
-  // A daemon whose starter was killed may come up late, and meet the one of the next start.
-  bool takeCharge() {
-    base_.lockBase();
-    const bool vacant = !base_.get_daemon().isAlive();
-    if (vacant) base_.set_daemon(OsClProcess::current());
-    base_.unlockBase();
-    return vacant;
-  }
-
   void serve() {
     for (KOV_DAEMON_ACTION action = KOV_DAEMON_PING; action != KOV_DAEMON_STOP;) {
       const std::uint32_t request = base_.awaitRequest();

@@ -31,6 +31,7 @@ class KOVDaemon {
 
  private:
   void createTables();
+  bool tryToCreateTables();
   void loadCatalog();
   void startDaemonProgram();
   void markStopping();

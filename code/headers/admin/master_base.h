@@ -33,7 +33,7 @@ struct KOVShMtBaseEntry {
   std::atomic<std::uint32_t> lastRequest = 0;
   std::atomic<std::uint32_t> lastAnswered = 0;
   std::uint32_t needsRepair = 0;
-  std::uint32_t spare = 0;
+  std::atomic<std::uint32_t> awaitsDaemon = 0;
 };
 
 // One process's view of that segment. As a lockable it is the master mutex: the outermost lock of
@@ -57,6 +57,9 @@ class KOVMtBase final : public KOVLockable {
   void unlock() override;
   int count() const override { return holds_; }
   bool isLocked() { return semaphores_.isRunning(KOV_BASE_MASTER); }
+  // The mutex of the mailbox set, which orn itself has no use for.
+  void lockBase() { semaphores_.lock(KOV_BASE_MUTEX); }
+  void unlockBase() { semaphores_.unlock(KOV_BASE_MUTEX); }
 
   // Under the mutex: whether a holder has died since the tables were last put in order.
   bool needsRepair() const { return record_->needsRepair != 0; }
@@ -68,15 +71,15 @@ class KOVMtBase final : public KOVLockable {
   void addAdminSlots(std::uint32_t count);
 
   // The daemon's side, which never takes the master mutex.
-  void lockBase() { semaphores_.lock(KOV_BASE_MUTEX); }
-  void unlockBase() { semaphores_.unlock(KOV_BASE_MUTEX); }
+  // One process can take charge, once the starter has loaded the tables and called `inviteDaemon`.
+  void inviteDaemon() { record_->awaitsDaemon = 1; }
+  [[nodiscard]] bool takeChargeAsDaemon();
   // Waits for the next request, and gives the number by which to `reply` to it.
   std::uint32_t awaitRequest();
   void reply(std::uint32_t request);
   void signalReady();
 
   const OsClProcess& get_daemon() const { return record_->daemon; }
-  void set_daemon(const OsClProcess& daemon) { record_->daemon = daemon; }
   KOV_DAEMON_ACTION get_daemonAction() const { return record_->action; }
   void set_daemonAction(KOV_DAEMON_ACTION action) { record_->action = action; }
   const KOVShFixEntry<8>& get_daemonActionValue() const { return record_->actionValue; }
