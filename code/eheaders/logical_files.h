@@ -40,6 +40,8 @@ std::unique_ptr<KOVFstream> g_fopen(SystemCtlBlk& scb, std::string_view name,
 os::File g_lopen(SystemCtlBlk& scb, std::string_view name, os::OpenMode mode);
 // Removes the file, if it was opened or marked.
 void g_ferase(SystemCtlBlk& scb, std::string_view name);
+// Removes what processes that have died left of their work files and temporary files.
+void removeAbandonedWorkFiles(const std::string& directory);
 // These two answer 0 or kUnknownLogicalFile. A marked file is removed with the table.
 int g_fpath(SystemCtlBlk& scb, std::string_view name, std::string& path);
 int g_fmark(SystemCtlBlk& scb, std::string_view name);

@@ -101,12 +101,17 @@ void LogicalFileTable::erase(const LogicalFile& file) {
 
 void LogicalFileTable::removeAbandonedFiles() {
   if (std::exchange(directoryCleared_, true)) return;
-  const std::string directory(OsClFilename(patterns_.work).path());
+  removeAbandonedWorkFiles(std::string(OsClFilename(patterns_.work).path()));
+}
+
+// A temporary file gives up its name at once, so taking that from a live process does no harm.
+void removeAbandonedWorkFiles(const std::string& directory) {
   std::vector<std::string> names;
   if (os::listDirectory(directory, names) != 0) return;
   for (const std::string& name : names) {
     const OsClFilename file(directory, name);
-    if (isFileOfDeadProcess(file)) os::removeFile(file.text());
+    if (name.starts_with(kTemporaryFilePrefix) || isFileOfDeadProcess(file))
+      os::removeFile(file.text());
   }
 }
 

@@ -9,6 +9,8 @@
 
 namespace orn {
 
+inline constexpr char kTemporaryFilePrefix[] = "orn$$";
+
 struct LogicalFile {
   std::string_view name;
   char recordFormat;                 // 'F' fixed or 'V' variable; shown in the trace

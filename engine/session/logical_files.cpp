@@ -91,7 +91,7 @@ std::unique_ptr<TemporaryFile> KOSTmpFileIndexNumber(std::uint16_t indexNumber) 
 
 std::unique_ptr<TemporaryFile> KOSTmpFileLocation(const KOVLocation& directory) {
   auto temporary = std::make_unique<TemporaryFile>();
-  temporary->name = OsClTmpFilename(directory.view(), "orn$$").text();
+  temporary->name = OsClTmpFilename(directory.view(), kTemporaryFilePrefix).text();
   if (temporary->file.open(temporary->name, os::OpenMode::Truncate) != 0) return nullptr;
   if (os::removeFile(temporary->name) == 0) temporary->name.clear();
   return temporary;

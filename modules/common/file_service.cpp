@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "code/eheaders/data_sets.h"
+#include "code/eheaders/logical_files.h"
 #include "platform/os/file.h"
 
 namespace orn {
@@ -12,6 +13,8 @@ void DataSetFileService::deleteFiles() {
   for (const KOVActiveDB generation : {kGeneration1, kGeneration2}) {
     clearFiles(generation, generation, generation);
   }
+  // Deleting kills a run that is under way, and no later one will clear up after it.
+  removeAbandonedWorkFiles(get_info().get_workPath().str());
 }
 
 void DataSetFileService::clearFiles(KOVActiveDB primary, KOVActiveDB update, KOVActiveDB) {

@@ -53,6 +53,7 @@ TEST_P(AtEveryStep, Killed) {
   suffer({"worker killed", Fault::Kill, Sequel::InstanceStaysUp, anyStep});
   suffer({"everything killed", Fault::Kill, Sequel::Restart, anyStep});
   if (GetParam().worker != Worker::BackgroundProgram) return;
+  suffer({"killed, then deleted", Fault::Kill, Sequel::Deletion, anySync});
   suffer({"server killed", Fault::Kill, Sequel::InstanceStaysUp, endOfCommit, Target::Server});
   suffer({"daemon killed", Fault::Kill, Sequel::Restart, endOfCommit, Target::Daemon});
 }

@@ -46,6 +46,7 @@ void Rehearsal::suffer(const Trouble& trouble, std::size_t step) {
                               ? surviveKill(trouble, step)
                               : surviveDiskFailure(steps_[step], acknowledged);
 
+  if (trouble.sequel == Sequel::Deletion) return expectDeletionToLeaveNothing();
   if (trouble.sequel != Sequel::InstanceStaysUp) site_.killEverything();
   if (trouble.sequel == Sequel::PowerLoss) losePower(step);
   bringBackWhatDied();
@@ -90,6 +91,7 @@ bool Rehearsal::surviveKill(const Trouble& trouble, std::size_t step) {
 
 bool Rehearsal::surviveDiskFailure(const FileStep& step, bool acknowledged) {
   EXPECT_TRUE(!acknowledged || onlyTidiesUp(step)) << "the failure passed for a success";
+  EXPECT_EQ(OsClProcess(server_).isAlive(), operation_.worker != Worker::Starter);
   const bool searchable =
       operation_.worker != Worker::Starter && operation_.trait != Trait::Suspends;
   if (searchable) expectBeforeOrAfter();
@@ -122,6 +124,12 @@ void Rehearsal::resetErrors() {
 
 bool Rehearsal::victimExists() {
   return std::ranges::count(site_.instance().indexNames(), kVictim) > 0;
+}
+
+void Rehearsal::expectDeletionToLeaveNothing() {
+  bringBackWhatDied();
+  site_.client().call(command::kDeleteIndex, kVictim);
+  EXPECT_THAT(site_.filesAt(place_), testing::ElementsAre("data", "scratch"));
 }
 
 void Rehearsal::goOn(bool tookEffect) {

@@ -6,7 +6,7 @@
 namespace orn::test {
 
 enum class Target { Worker, Server, Daemon };  // of a kill
-enum class Sequel { InstanceStaysUp, Restart, PowerLoss };
+enum class Sequel { InstanceStaysUp, Restart, PowerLoss, Deletion };
 
 struct Trouble {
   const char* name;
@@ -38,6 +38,7 @@ class Rehearsal {
   void resetErrors();
   bool victimExists();
 
+  void expectDeletionToLeaveNothing();
   void goOn(bool tookEffect);
   void expectBeforeOrAfter();
   void expectCountsOf(const Content& content);
