@@ -66,4 +66,8 @@ struct DataSetFiles {
 };
 DataSetFiles dataSetFiles(DataSetName name);
 
+// False when the files of the generation are too small for so many numbers. To be asked before
+// walking up to a stored highest number: a damaged one would mean billions of steps.
+bool canAccountFor(SystemCtlBlk& ctl, char generation, std::uint32_t documentNumbers);
+
 }  // namespace orn

@@ -22,8 +22,7 @@ DoxControl openDox(SystemCtlBlk& scb, DataSetName name, DoxReasons reasons) {
   return dox;
 }
 
-// Every number of the update range belongs to a live or a deleted document. A damaged highest
-// number would otherwise send a run through billions of them.
+// Every number of the update range belongs to a live or a deleted document.
 bool belongTogether(const DoxControl& primary, const DoxControl& update) {
   const std::uint32_t primaryEnd = lastOfSpan(primary.highestDocument);
   const std::uint64_t everGiven = std::uint64_t{update.documents} + update.deletedDocuments;
@@ -35,9 +34,12 @@ bool belongTogether(const DoxControl& primary, const DoxControl& update) {
 CurrentGenerations::CurrentGenerations(SystemCtlBlk& scb, DoxReasons primaryReasons,
                                        DoxReasons updateReasons)
     : primary(openDox(scb, "PDOX", primaryReasons)) {
+  require(canAccountFor(scb, 'P', primary.highestDocument), primaryReasons.read);
   if (!hasUpdateGeneration(*scb.accessRecord)) return;
   update = openDox(scb, "UDOX", updateReasons);
   require(belongTogether(primary, *update), updateReasons.read);
+  const std::uint32_t updateNumbers = update->highestDocument - lastOfSpan(primary.highestDocument);
+  require(canAccountFor(scb, 'U', updateNumbers), updateReasons.read);
 }
 
 std::uint32_t CurrentGenerations::highestNumber() const {

@@ -83,6 +83,7 @@ class FullAccess {
 
   bool run() {
     if (!open(kPrimary) || !readFigures(kPrimary, primary_, "AC260")) return false;
+    if (!canAccountFor(scb_, kPrimary, primary_.highestDocument)) return fail("AC260");
     record_.primaryStamp = primary_.stamp;
     record_.highestPrimaryDocument = primary_.highestDocument;
 
@@ -144,9 +145,9 @@ class FullAccess {
     if (newest_.stamp <= primary_.stamp) return fail("AC270");
     const std::uint32_t endOfPrimaryRange = primary_.highestDocument | (kDocumentsPerSpan - 1);
     if (newest_.highestDocument < endOfPrimaryRange) return fail("AC240");
-    if (newest_.highestDocument == endOfPrimaryRange) {
-      newest_.highestDocument = primary_.highestDocument;
-    }
+    const std::uint32_t updateNumbers = newest_.highestDocument - endOfPrimaryRange;
+    if (!canAccountFor(scb_, kUpdate, updateNumbers)) return fail("AC268");
+    if (updateNumbers == 0) newest_.highestDocument = primary_.highestDocument;
     return true;
   }
 

@@ -175,6 +175,7 @@ TEST_F(IndexAccess, GenerationsThatDoNotBelongTogetherAreRefused) {
   const std::pair<Generation, std::string_view> cases[] = {
       {{.letter = '1', .stamp = 5, .highest = 9000}, "8 AC270"},
       {{.letter = '1', .stamp = 6, .highest = 3 * 2048 - 2}, "8 AC240"},
+      {{.letter = '1', .stamp = 6, .highest = 0x7F002000}, "8 AC268"},
       {{.letter = '1', .stamp = 6, .highest = 9000, .count = 0}, "8 AC246"},
       {{.letter = '1', .stamp = 6, .highest = 3 * 2048 - 1}, "0"},
   };
