@@ -27,7 +27,7 @@ SharedObject load(const std::string& service) {
   if (service.empty() || service.find_first_of("/\\\0"sv) != std::string::npos) {
     raise(Error::LibraryService, service);
   }
-  const std::string path = os::installationDirectory() + kLibraryFolder + service + ".so";
+  const std::string path = documentLibraryPath(service);
   SharedObject object(::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL));
   if (!object) raise(Error::LibraryService, service, ::dlerror());
   return object;
@@ -52,6 +52,10 @@ DocumentStatus statusOf(int result, const Message& message, KOVVarChar& answer) 
 }
 
 }  // namespace
+
+std::string documentLibraryPath(const std::string& service) {
+  return os::installationDirectory() + kLibraryFolder + service + ".so";
+}
 
 struct KOVCommLibrary::Loaded {
   Loaded(const std::string& service, const KOVIndexID& index, const KOVLibID& libraryId,

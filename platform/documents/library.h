@@ -23,6 +23,9 @@ struct DIT_info_t {
   Bytes body;
 };
 
+// The file in which the installation would have the library of that name.
+std::string documentLibraryPath(const std::string& service);
+
 // A document that the library holds open.
 using DocumentHandle = void*;
 

@@ -117,6 +117,7 @@ TEST_F(OrnProgram, QueriesMeanWhatPeopleExpect) {
       {"--soundex smith", "b"},
       {"--thesaurus pets dog", "a b sub/d"},
       {"--within 'my docs/sub' bird", "sub/c"},
+      {"--within . hound", "sub/d"},
       {"--within a --within sub 'cat OR hound'", "a sub/d"},
   };
   for (const auto& [query, hits] : cases) {
@@ -215,6 +216,7 @@ TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
       {"create ../up .", "cannot be the name"},
       {"create E nowhere", "there is no folder"},
       {"create E . --model none", "(448)"},
+      {"create E . --library none", "(1955)"},
       {"search D title:cat", "(446)"},
       {"search D cat --thesaurus none", "there is no thesaurus none"},
       {"search D cat --within none", "there is no none"},

@@ -182,7 +182,8 @@ class CommandLine {
                              "Also find the synonyms in the instance's resources/NAME");
     option("--depth", "N", options.depth, "Follow synonyms N steps; 1 by default")
         ->needs(thesaurus);
-    flag("--inflect", options.inflect, "Find every form of a word (type inflection)");
+    auto* inflect =
+        flag("--inflect", options.inflect, "Find every form of a word (type inflection)");
     auto* exact = flag("--exact", options.exact, "Find words only as written (type dual)");
     auto* matchCase = flag("--match-case", options.matchCase, "Mind the case (type ngram-case)");
     option("--language", "CODE", arguments_.rules.language, "The query's; the index's by default");
@@ -194,7 +195,7 @@ class CommandLine {
     unranked->excludes(minScore);
     sections->excludes(outside);
     soundex->excludes(thesaurus);
-    exact->excludes(matchCase);
+    exact->excludes(matchCase, inflect);
   }
 
   void declareMaintenanceCommands() {

@@ -34,6 +34,7 @@ constexpr struct Advice {
     {Error::IndexSuspended, "{index} is suspended", "resume it with `orn resume {index}`"},
     {Error::IndexNotUpdatable, "{index} is suspended", "resume it with `orn resume {index}`"},
     {Error::AlreadySuspended, "{index} is suspended", "resume it with `orn resume {index}`"},
+    {Error::EngineAccess, "{error}", "if its files are damaged, `orn clear` it and fill it anew"},
     {Error::IndexResourceBusy, "{index} is switching to new files", "try again in a moment"},
 
     {Error::FunctionDisabled, "{run} is disabled",

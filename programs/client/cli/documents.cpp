@@ -22,6 +22,11 @@ fs::path resolved(const fs::path& path) {
   return result.has_filename() ? result : result.parent_path();
 }
 
+bool holds(const fs::path& folder, const fs::path& path) {
+  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first ==
+         folder.end();
+}
+
 bool isThere(const fs::path& path) {
   std::error_code ignored;
   return fs::exists(path, ignored);
@@ -60,17 +65,16 @@ std::string Documents::idOf(const Path& path) const {
   return id;
 }
 
-bool Documents::holds(const Path& path) const {
-  return std::mismatch(folder_.begin(), folder_.end(), path.begin(), path.end()).first ==
-         folder_.end();
+bool Documents::areAllBelow(const std::string& given) const {
+  return !given.empty() && holds(resolved(given), folder_);
 }
 
 std::optional<Documents::Path> Documents::locate(const std::string& given) const {
   if (given.empty()) return std::nullopt;
   const Path fromHere = resolved(given);
   const Path fromFolder = resolved(folder_ / given);
-  if (holds(fromHere)) return fromHere;
-  if (holds(fromFolder) && !isThere(fromHere)) return fromFolder;
+  if (holds(folder_, fromHere)) return fromHere;
+  if (holds(folder_, fromFolder) && !isThere(fromHere)) return fromFolder;
   return std::nullopt;
 }
 

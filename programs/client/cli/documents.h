@@ -31,6 +31,8 @@ class Documents {
   // not exist. Nothing when it is not in the folder.
   std::optional<Path> locate(const std::string& given) const;
   Path locateOrComplain(const std::string& given) const;
+  // Whether that path is the folder, or one of those above it.
+  bool areAllBelow(const std::string& given) const;
 
   // Appends the ids of the regular files at and below the path, in order, but not those of the
   // instance's own. Complains of each that it has to leave out, and returns their number.
@@ -38,7 +40,6 @@ class Documents {
                       std::vector<std::string>& ids) const;
 
  private:
-  bool holds(const Path& path) const;
   std::size_t collectFile(const Path& file, std::vector<std::string>& ids) const;
 
   bool areFiles_;

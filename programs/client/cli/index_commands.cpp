@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/documents/document_model.h"
+#include "platform/documents/library.h"
 #include "platform/os/file.h"
 #include "programs/client/cli/commands.h"
 #include "programs/client/cli/documents.h"
@@ -73,6 +74,9 @@ KOVLibraryInfo newLibrary(const Arguments& arguments) {
     if (!os::isDirectory(id)) throw Complaint("there is no folder " + id, Error::FileOpen);
     id = directoryAt(id).str();
   }
+  const std::string file = documentLibraryPath(arguments.create.library);
+  if (!os::exists(file)) raise(Error::LibraryService, file);
+
   KOVLibraryInfo library;
   library.set_id(textFor<KOVLibID>("FOLDER", id));
   library.set_serverLS(textFor<KOVLibraryService>("--library", arguments.create.library));

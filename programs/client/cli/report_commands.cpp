@@ -89,11 +89,18 @@ ExitCode status(Session& session) {
     return kSuccess;
   }
   sayField("instance", session.instance() + " is running");
+  ExitCode code = kSuccess;
   for (const IndexDescription& description : client.indexes()) {
+    const std::string name = description.index.get_indexID().str();
     say("");
-    sayStatus(client, description.index.get_indexID().str());
+    try {
+      sayStatus(client, name);
+    } catch (const KOVException& error) {
+      complain(name + ": " + explain(error, name).what());
+      code = kFailure;
+    }
   }
-  return kSuccess;
+  return code;
 }
 
 ExitCode messages(Session& session) {

@@ -110,7 +110,7 @@ class SearchCommand {
 
     std::vector<Documents::Path> paths;
     for (const std::string& given : scope) {
-      const auto path = documents.locate(given);
+      const auto path = documents.areAllBelow(given) ? documents.folder() : documents.locate(given);
       if (!path || !os::exists(*path)) continue;
       paths.push_back(*path);
       placed_.insert(given);

@@ -57,7 +57,7 @@ class ExpressionWriter {
   // On the wire, the negation of a term with sections means that it is sought outside them.
   void putCriterion(const QueryNode& term) {
     if (term.negated && !sectionsOf(term).empty()) {
-      throw QueryError(term.place, "NOT cannot be limited to sections");
+      throw QueryError(term.place, "NOT cannot be limited to sections; see --outside");
     }
     putSections(sectionsOf(term));
     if (term.negated || isSoughtOutside(term)) out_.putFlag(Item::Not);
@@ -118,6 +118,7 @@ class ExpressionWriter {
   }
 
   void putMaskedTerm(std::string_view text) {
+    if (matching_.inflect) out_.putFlag(Item::Inflect);
     out_.putByte(Item::SingleMask, kSingleMask);
     out_.putByte(Item::MultipleMask, kMultipleMask);
     putQualifierAndText(text);
