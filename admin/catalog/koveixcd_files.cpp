@@ -23,7 +23,7 @@ constexpr std::string_view kIndexFiles[] = {
 constexpr std::string_view kInheritedFiles[] = {"orniq.dat", "orndocer.dat", "orndocst.dat",
                                                 "orndocst.bak"};
 // What a kill leaves of replacing a file.
-constexpr std::string_view kUnfinishedFiles[] = {"orndocin.dat.new"};
+constexpr std::string_view kUnfinishedFiles[] = {"orndocin.dat.new", "orndocst.dat.new"};
 
 }  // namespace
 
