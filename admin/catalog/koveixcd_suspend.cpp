@@ -38,13 +38,14 @@ void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension) 
   const ScopeFailure notSuspended([&] {
     if (now == suspension) entry.set_indexStatus(before);
   });
-  if (now != KOVACTIVE && now != KOVNOT_USED) {
-    KOVProcessServices::killBackgrounds(entry.get_indexID(), tables_);
-    if (suspension == KOVSUSPENDED)
-      KOVProcessServices::killForegrounds(entry.get_indexID(), tables_);
-    giveBackRowsOfDeadProcesses();
-  }
+  if (now != KOVACTIVE && now != KOVNOT_USED) endUsers(entry.get_indexID(), suspension);
   storeStatus(entry, now == KOVSTOPPING ? suspension : now);
+}
+
+void KOVIndexCatalog::endUsers(const KOVIndexID& id, KOVMtIndexStatus suspension) {
+  KOVProcessServices::killBackgrounds(id, tables_);
+  if (suspension == KOVSUSPENDED) KOVProcessServices::killForegrounds(id, tables_);
+  giveBackRowsOfDeadProcesses();
 }
 
 void KOVIndexCatalog::resume(KOVShMtEntry& entry) {
@@ -84,6 +85,8 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
 
   const Lock master(*this);
   const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotFound);
+  // A resume in the meantime saves neither the index nor those who are writing its files.
+  if (entry.get_indexStatus() != KOVSUSPENDED) endUsers(id, KOVSUSPENDED);
   const std::int32_t offset = tables_.fileIndex.elementAt(cursor).get_offset();
   const KOVShMtEntry record = masterFile_.readEntry(offset);
   const auto forget = [&] {

@@ -47,6 +47,11 @@ int openFlags(OpenMode mode) {
   }
 }
 
+bool hasLostItsName(int descriptor) {
+  struct stat status;
+  return fstat(descriptor, &status) == 0 && status.st_nlink == 0;
+}
+
 // An opener shows what it does and what it denies by shared locks on four bytes far behind the end
 // of the file. A lock on the whole file makes looking and showing one step.
 int claimShare(int descriptor, bool writes, ShareMode share) {
@@ -97,6 +102,8 @@ int File::open(const std::string& path, OpenMode mode, std::optional<ShareMode> 
   if (!opened.isOpen()) return errno;
   if (share) {
     if (const int error = claimShare(opened.get(), writes, *share)) return error;
+    // Another writer has replaced the file just now, and a claim on the old one keeps nobody out.
+    if (writes && hasLostItsName(opened.get())) return EBUSY;
   }
   // Emptied only now, so that a clash of share modes destroys nothing.
   if (mode == OpenMode::Truncate && ftruncate(opened.get(), 0) != 0) return errno;

@@ -10,9 +10,13 @@ std::uint16_t IndexCommand::Execute(KOVBuffer& in, KOVBuffer& out) {
   const KOVFunctionTrace trace(TraceComponent::Commands, traceClass(), "Execute");
   skipCommandDataHeader(in);
   const KOVDsCharItem name(in);
-  trace.note(" indexName ", name, " length = ", name.bodyLength());
+  traceName(trace, name.view());
   run({KOVIndexID::fromRequest(name.view()), in, out});
   return 0;
+}
+
+void IndexCommand::traceName(const KOVFunctionTrace& trace, std::string_view name) const {
+  trace.note(" indexName ", name, " length = ", name.size());
 }
 
 std::unique_ptr<KOVIndexInterface> IndexCommand::openIndex(const Request& request) const {

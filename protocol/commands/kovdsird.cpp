@@ -1,5 +1,8 @@
 // The commands that read and set the document input table, and the indexing rules in it.
 #include "code/headers/admin/document_input_table.h"
+#include "code/headers/admin/entry_proxy.h"
+#include "code/headers/admin/environment.h"
+#include "code/headers/admin/index_catalog.h"
 #include "platform/documents/document_model.h"
 #include "protocol/commands/index_command.h"
 
@@ -32,17 +35,28 @@ void checkRules(const KOVSrchIndex& index, const KOVDefaultDitEntry& rule,
   if (!current || !current->setDocumentModel(name.c_str())) raise(Error::UnknownDocumentModel);
 }
 
+// An index with a document model has no index object while its table makes no sense. That must not
+// keep anyone from looking at the table and replacing it.
+std::unique_ptr<KOVIndexCatalogEntryProxy> openCatalogEntry(KOVQZEnvironment& environment,
+                                                            const KOVIndexID& id) {
+  std::int32_t rc = KOVIndexCatalog::kAccessed;
+  auto entry = environment.get_catalog().get_entry(id, rc, KOV_FOREGROUND);
+  if (!entry)
+    raise(rc == KOVIndexCatalog::kCacheFull ? Error::MasterCacheFull : Error::IndexNotFound);
+  return entry;
+}
+
 }  // namespace
 
 void KOVCmdGetDocumentInputTable::run(const Request& request) {
-  const auto index = openIndex(request);
+  const auto index = openCatalogEntry(environment(), request.index);
   const NoFlushRegion reply(request.out);
-  KOVDocumentInputTable(index->getDataDirectory()).write(request.out);
+  KOVDocumentInputTable(index->get_dataPath()).write(request.out);
 }
 
 void KOVCmdSetDocumentInputTable::run(const Request& request) {
-  const auto index = openIndex(request);
-  KOVDocumentInputTable(index->getDataDirectory()).set(request.in);
+  const auto index = openCatalogEntry(environment(), request.index);
+  KOVDocumentInputTable(index->get_dataPath()).set(request.in);
 }
 
 void KOVCmdGetIndexingRules::run(const Request& request) {

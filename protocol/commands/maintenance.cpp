@@ -1,7 +1,12 @@
 // The commands that clear, start, suspend, resume and delete. None of them writes a reply.
+#include "platform/services/trace.h"
 #include "protocol/commands/index_command.h"
 
 namespace orn {
+
+void KOVCmdClearIndex::traceName(const KOVFunctionTrace& trace, std::string_view name) const {
+  trace.note("indexName = ", name);
+}
 
 void KOVCmdClearIndex::run(const Request& request) { openIndex(request)->clear(); }
 

@@ -295,6 +295,26 @@ TEST(DeleteIndex, ARefusalGivesBackItsUse) {
   expectNothingInUse(instance);
 }
 
+TEST(DeleteIndex, EndsTheBackgroundProgramEvenIfTheIndexWasResumedMeanwhile) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  ChildProcess background([&](Peer& parent) {
+    instance.catalog().prepareBackgroundProxy(KOVIndexID("DOCS"));
+    const auto index = instance.open("DOCS", KOV_BACKGROUND);
+    parent.notify();
+    if (eventually([&] { return index->isSuspended(); })) index->resume();
+    parent.notifyAndHang();
+  });
+  ASSERT_TRUE(background.await());
+
+  const ScopedVariable scale("ORN_TIME_SCALE", "0.1");
+  const auto files =
+      KOVIndexFactory::getIndexFileService(instance.environment(), KOVIndexID("DOCS"));
+  instance.catalog().deleteIndex(KOVIndexID("DOCS"), *files);
+  EXPECT_FALSE(OsClProcess(background.pid()).isAlive());
+  expectNothingInUse(instance);
+}
+
 TEST(DeleteIndex, AHandleThatIsStillOpenNeverReachesAnotherIndex) {
   const TestInstance instance;
   instance.createIndex("DOCS");

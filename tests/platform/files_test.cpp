@@ -1,6 +1,9 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/file.h>
 
 #include <random>
+#include <thread>
 
 #include "platform/os/ini_file.h"
 #include "platform/services/list_file.h"
@@ -67,6 +70,24 @@ TEST(FileStream, ALostWriteFailsTheClose) {
   }
   stream.clear();
   EXPECT_FALSE(stream.close());
+}
+
+TEST(ShareModes, KeepOutAWriterWhoseFileWasReplacedWhileItOpened) {
+  TempDirectory directory;
+  const std::string path = directory / "file";
+  writeFile(path, "old");
+  const os::Descriptor old(open(path.c_str(), O_RDONLY));
+  ASSERT_EQ(flock(old.get(), LOCK_EX), 0);  // stops an opener just before it claims its share
+
+  os::File late;
+  std::jthread opener(
+      [&] { EXPECT_EQ(late.open(path, OpenMode::ReadWrite, ShareMode::DenyWrite), EBUSY); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  os::File writer;
+  EXPECT_EQ(writer.open(path + ".new", OpenMode::CreateNew, ShareMode::DenyWrite), 0);
+  EXPECT_EQ(os::renameFile(path + ".new", path), 0);
+  flock(old.get(), LOCK_UN);
+  opener.join();
 }
 
 TEST(ShareModes, DecideWhoMayOpenBesideAnotherProcess) {

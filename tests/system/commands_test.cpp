@@ -176,6 +176,16 @@ TEST_F(Commands, ReadAndSetTheInputTable) {
       answers("KOVSRCHGDIT", kDocs, textItem("0900", instance / "DOCS/data/orndocin.dat"), 1000));
 }
 
+TEST_F(Commands, ReplaceATableThatMadeItsIndexUnusable) {
+  ASSERT_EQ(create("DOCS", "0006 0046 C1 01"), 0);
+  EXPECT_TRUE(answers("KOVSRCHSDIT", kDocs + "0008 0811 C1  0002 09"));
+  EXPECT_EQ(ask("KOVQADMT").code, 1002);
+  EXPECT_TRUE(answers("KOVSRCHGDIT", kDocs, "0008 0811 41  0002 09"));
+  EXPECT_TRUE(answers("KOVSRCHSDIT", kDocs + "0005 0811 C1"));
+  EXPECT_EQ(ask("KOVQADMT").code, 0);
+  EXPECT_EQ(ask("KOVSRCHGDIT", textItem("003C", "NONE")).code, 1017);
+}
+
 TEST_F(Commands, CheckIndexingRulesAgainstTheIndex) {
   const auto rules = [](const char* format, const std::string& model, const char* end = "C5") {
     return std::string("0005 022B E2  0007 022C C1") + format +

@@ -33,7 +33,7 @@ class KOVDocumentInputTable {
   void setIndexingRules(const KOVExcludeDitEntry& entry);
   void setIndexingRules(const KOVDocumentModelDitEntry& entry);
 
-  // The steps that the operations above are made of.
+  // Single steps, for a caller that works on the open file itself.
   void open(os::OpenMode mode);  // Read or ReadWrite
   void close();
   void setSize(std::uint16_t bodyLength);

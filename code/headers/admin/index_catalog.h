@@ -103,6 +103,7 @@ class KOVIndexCatalog {
 
   MasterFileIndex::Cursor fileIndexEntryOf(const KOVShMtEntry& entry, Error missing);
   void suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension);
+  void endUsers(const KOVIndexID& id, KOVMtIndexStatus suspension);
   void storeStatus(const KOVShMtEntry& entry, KOVMtIndexStatus status);
 
   void giveBackRowsOfDeadProcesses();

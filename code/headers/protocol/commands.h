@@ -8,6 +8,7 @@
 
 namespace orn {
 
+class KOVFunctionTrace;
 class KOVIndexInterface;
 
 // The frame of the commands that act on one index: it reads the header of the command data and the
@@ -25,6 +26,7 @@ class IndexCommand : public KOVCmd {
   };
 
   virtual int traceClass() const = 0;
+  virtual void traceName(const KOVFunctionTrace& trace, std::string_view name) const;
   virtual void run(const Request& request) = 0;
 
   std::unique_ptr<KOVIndexInterface> openIndex(const Request& request) const;
@@ -38,7 +40,12 @@ class IndexCommand : public KOVCmd {
   }
 
 // Maintenance
-ORN_INDEX_COMMAND(KOVCmdClearIndex, 2);
+class KOVCmdClearIndex final : public IndexCommand {
+  using IndexCommand::IndexCommand;
+  int traceClass() const override { return 2; }
+  void traceName(const KOVFunctionTrace& trace, std::string_view name) const override;
+  void run(const Request& request) override;
+};
 ORN_INDEX_COMMAND(KOVCmdClearIndexQueue, 4);
 ORN_INDEX_COMMAND(KOVCmdCleanUpIndex, 28);
 ORN_INDEX_COMMAND(KOVCmdReorgIndex, 18);
