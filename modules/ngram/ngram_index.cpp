@@ -37,7 +37,7 @@ class GramCollector {
     if (pairs_ == kLastPosition) raise(Error::WordCounterLimit);
     const auto spelling = std::bit_cast<std::array<char, 8>>(std::array{first, second});
     const std::uint32_t context = 1 + static_cast<std::uint32_t>(letterCase_);
-    inverter_.add({spelling.data(), spelling.size()}, context, pairs_++,
+    inverter_.add({{spelling.data(), spelling.size()}, context}, pairs_++,
                   [&] { return gramKey(letterCase_, first, second); });
   }
 

@@ -1,6 +1,7 @@
 // Gives each word of a document its position, and hands it to the inverter.
 #include "modules/word/word_index.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -73,7 +74,7 @@ class WordCollector {
     if (piece.sections != sections_) finishWord();
     sections_ = piece.sections;
     scanner_.feed(piece.text);
-    for (ScannedWord word; scanner_.next(word);) add(word);
+    for (ScannedWords words; !(words = scanner_.next()).empty();) add(words);
   }
 
   // Answers the number of words.
@@ -83,21 +84,27 @@ class WordCollector {
   }
 
  private:
-  void finishWord() {
-    if (ScannedWord word; scanner_.finishWord(word)) add(word);
+  void finishWord() { add(scanner_.finishWord()); }
+
+  void add(ScannedWords words) {
+    for (std::size_t n = 0; n < words.size(); ++n) positions_[n] = numbering_.next(words[n].before);
+    add(words, form_);
+    if (type_ == kDualIndex) add(words, IndexedForm::Exact);
+    words_ += words.size();
   }
 
-  void add(const ScannedWord& word) {
-    const Position position = numbering_.next(word.before);
-    add(word.text, form_, position);
-    if (type_ == kDualIndex) add(word.text, IndexedForm::Exact, position);
-    ++words_;
-  }
-
-  void add(std::string_view word, IndexedForm form, Position position) {
+  // Looking a word up is mostly a wait for memory. In two passes, those waits overlap.
+  void add(ScannedWords words, IndexedForm form) {
     const std::uint32_t context = (1 + static_cast<std::uint32_t>(form)) * 2 + (sections_ != 0);
-    inverter_.add(sections_ == 0 ? word : withSections(word), context, position,
-                  [&] { return keyOfNewSpelling(word, form); });
+    for (std::size_t n = 0; n < words.size(); ++n) {
+      const std::string_view word = words[n].text;
+      spellings_[n] = {sections_ == 0 ? word : withSections(word, extended_[n]), context};
+      inverter_.expect(spellings_[n]);
+    }
+    for (std::size_t n = 0; n < words.size(); ++n) {
+      inverter_.add(spellings_[n], positions_[n],
+                    [&] { return keyOfNewSpelling(words[n].text, form); });
+    }
   }
 
   std::u16string keyOfNewSpelling(std::string_view word, IndexedForm form) {
@@ -110,11 +117,11 @@ class WordCollector {
   }
 
   // The same word in other sections has another key, and so must be another spelling.
-  std::string_view withSections(std::string_view word) {
-    spelling_.clear();
-    appendBytes(spelling_, asBytes(word));
-    appendLE<SectionSet>(spelling_, sections_);
-    return asText(spelling_);
+  std::string_view withSections(std::string_view word, Bytes& room) const {
+    room.clear();
+    appendBytes(room, asBytes(word));
+    appendLE<SectionSet>(room, sections_);
+    return asText(room);
   }
 
   Inverter& inverter_;
@@ -123,8 +130,12 @@ class WordCollector {
   KOVIndexType type_;
   IndexedForm form_;
   SectionSet sections_ = 0;
-  Bytes spelling_;
   std::uint32_t words_ = 0;
+
+  // Of the words that are being added
+  std::array<Position, WordScanner::kMostWords> positions_;
+  std::array<Spelling, WordScanner::kMostWords> spellings_;
+  std::array<Bytes, WordScanner::kMostWords> extended_;
 };
 
 }  // namespace

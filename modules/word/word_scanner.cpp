@@ -10,9 +10,12 @@
 #include "platform/os/bytes.h"
 
 namespace orn {
+
+enum class CharacterKind : std::uint8_t { Other, Word, Blank, LineFeed, Stop, NotAscii };
+
 namespace {
 
-enum class Kind : std::uint8_t { Other, Word, Blank, LineFeed, Stop, NotAscii };
+using Kind = CharacterKind;
 
 constexpr std::array<Kind, 256> kByteKinds = [] {
   std::array<Kind, 256> kinds{};
@@ -48,20 +51,43 @@ inline Classified classifyFirst(std::string_view text) {
   return kind == Kind::NotAscii ? classifyNonAscii(text) : Classified{kind, 1};
 }
 
-// How many of the first eight bytes are ASCII letters or digits before anything else comes. They
-// are tested all at once, because a loop's end would be mispredicted for nearly every word.
-std::size_t asciiWordBytes(std::string_view text) {
-  constexpr std::uint64_t kEachByte = 0x0101010101010101;
-  constexpr std::uint64_t kTopBits = 0x80 * kEachByte;
-  const auto within = [](std::uint64_t bytes, int first, int last) {
-    return (bytes + (0x80 - first) * kEachByte) & ~(bytes + (0x7F - last) * kEachByte);
-  };
-  const auto bytes = loadLE<std::uint64_t>(asBytes(text), 0);
-  const std::uint64_t ascii = bytes & ~kTopBits;
-  const std::uint64_t lowered = ascii | ('a' - 'A') * kEachByte;
-  const std::uint64_t inWord = (within(lowered, 'a', 'z') | within(ascii, '0', '9')) & ~bytes;
-  return std::countr_zero(~inWord & kTopBits) / 8;
+// The next 64 bytes of a text, a bit for each. Words are found by counting zeros in these, because
+// the end of a loop over characters would be mispredicted for nearly every word.
+struct Window {
+  static constexpr std::size_t kSize = 64;
+  static constexpr std::size_t kMostWords = kSize / 2;
+
+  explicit Window(std::string_view text);
+
+  std::uint64_t inWord = 0;
+  std::uint64_t mayBreak = 0;  // a stop or a line feed
+  std::uint64_t notAscii = 0;
+};
+
+// Sixteen bytes at a time are gathered in one number, which has a lane for each member.
+Window::Window(std::string_view text) {
+  constexpr std::size_t kLane = 16;
+  static constexpr auto kLaneBits = [] {
+    std::array<std::uint64_t, 256> bits{};
+    for (std::size_t byte = 0; byte < bits.size(); ++byte) {
+      const Kind kind = kByteKinds[byte];
+      if (kind == Kind::Word) bits[byte] = 1;
+      if (kind == Kind::Stop || kind == Kind::LineFeed) bits[byte] = std::uint64_t{1} << kLane;
+      if (kind == Kind::NotAscii) bits[byte] = std::uint64_t{1} << 2 * kLane;
+    }
+    return bits;
+  }();
+  for (std::size_t first = 0; first < kSize; first += kLane) {
+    std::uint64_t lanes = 0;
+#pragma GCC unroll 16
+    for (std::size_t at = 0; at < kLane; ++at) lanes |= kLaneBits[asBytes(text)[first + at]] << at;
+    inWord |= (lanes & UINT16_MAX) << first;
+    mayBreak |= (lanes >> kLane & UINT16_MAX) << first;
+    notAscii |= (lanes >> 2 * kLane) << first;
+  }
 }
+
+constexpr std::uint64_t belowLowestBit(std::uint64_t bits) { return ~bits & (bits - 1); }
 
 // The whole characters among the first `size` bytes.
 inline std::string_view cut(std::string_view text, std::size_t size) {
@@ -72,54 +98,87 @@ inline std::string_view cut(std::string_view text, std::size_t size) {
 
 }  // namespace
 
-bool WordScanner::next(ScannedWord& word) {
+ScannedWords WordScanner::next() {
+  std::size_t count = 0;
+  while (count + Window::kMostWords <= kMostWords) {
+    const std::size_t plain = takeAsciiWords(std::span(words_).subspan(count));
+    if (plain == 0 && !takeAnyWord(words_[count])) break;
+    count += std::max<std::size_t>(plain, 1);
+  }
+  return {words_.data(), count};
+}
+
+// The quick way, which takes the words that end within the window and before anything but ASCII.
+inline std::size_t WordScanner::takeAsciiWords(std::span<ScannedWord> words) {
+  if (isHolding_ || rest_.size() < Window::kSize) return 0;
+  const char* const text = rest_.data();
+  const Window window(rest_);
+  std::uint64_t starts = window.inWord & ~(window.inWord << 1);
+  std::uint64_t ends = ~window.inWord & window.inWord << 1 & belowLowestBit(window.notAscii);
+  // What an earlier piece has begun may be ended by any character.
+  std::uint64_t mayBreak = window.mayBreak | (afterStop_ || lineIsBlank_);
+
+  std::size_t count = 0;
+  std::size_t end = 0;
+  for (; ends != 0; starts &= starts - 1, ends &= ends - 1) {
+    const std::size_t start = std::countr_zero(starts);
+    if ((mayBreak & belowLowestBit(starts)) != 0) {
+      for (; end < start; ++end) passOver(kindOf(text[end]));
+      mayBreak &= ~belowLowestBit(starts);
+    }
+    end = std::countr_zero(ends);
+    words[count++] = deliver({text + start, end - start});
+  }
+  rest_.remove_prefix(end);
+  return count;
+}
+
+bool WordScanner::takeAnyWord(ScannedWord& word) {
   if (!isHolding_) skipToWord();
   if (rest_.empty()) return false;
   const std::string_view text = takeWordCharacters();
   if (isHolding_ || rest_.empty()) {
     hold(text);
-    return !rest_.empty() && finishWord(word);
+    if (rest_.empty()) return false;
+    word = finishWord().front();
+  } else {
+    word = deliver(cut(text, kLongestWord));
   }
-  word = deliver(text);
   return true;
 }
 
-bool WordScanner::finishWord(ScannedWord& word) {
-  if (!std::exchange(isHolding_, false)) return false;
-  word = deliver(held_);
-  return true;
+ScannedWords WordScanner::finishWord() {
+  if (!std::exchange(isHolding_, false)) return {};
+  finished_.swap(held_);
+  words_.front() = deliver(cut(finished_, kLongestWord));
+  return {words_.data(), 1};
 }
 
-inline void WordScanner::skipToWord() {
-  std::string_view rest = rest_;
-  while (!rest.empty()) {
-    const auto [kind, size] = classifyFirst(rest);
+inline void WordScanner::passOver(CharacterKind kind) {
+  const bool isSpace = kind == Kind::Blank || kind == Kind::LineFeed;
+  if (isSpace && afterStop_) break_ = std::max(break_, Break::Sentence);
+  if (kind == Kind::LineFeed && lineIsBlank_) break_ = Break::Paragraph;
+  afterStop_ = kind == Kind::Stop;
+  lineIsBlank_ = kind == Kind::LineFeed || (isSpace && lineIsBlank_);
+}
+
+void WordScanner::skipToWord() {
+  while (!rest_.empty()) {
+    const auto [kind, size] = classifyFirst(rest_);
     if (kind == Kind::Word) break;
-    const bool isSpace = kind == Kind::Blank || kind == Kind::LineFeed;
-    if (isSpace && afterStop_) break_ = std::max(break_, Break::Sentence);
-    if (kind == Kind::LineFeed && lineIsBlank_) break_ = Break::Paragraph;
-    afterStop_ = kind == Kind::Stop;
-    lineIsBlank_ = kind == Kind::LineFeed || (isSpace && lineIsBlank_);
-    rest.remove_prefix(size);
+    passOver(kind);
+    rest_.remove_prefix(size);
   }
-  rest_ = rest;
 }
 
-inline std::string_view WordScanner::takeWordCharacters() {
-  constexpr std::size_t kAtOnce = sizeof(std::uint64_t);
-  std::string_view rest = rest_;
-  for (std::size_t taken = kAtOnce; taken == kAtOnce && rest.size() >= kAtOnce;) {
-    taken = asciiWordBytes(rest);
-    rest.remove_prefix(taken);
-  }
-  while (!rest.empty()) {
-    const auto [kind, size] = classifyFirst(rest);
+std::string_view WordScanner::takeWordCharacters() {
+  const char* const start = rest_.data();
+  while (!rest_.empty()) {
+    const auto [kind, size] = classifyFirst(rest_);
     if (kind != Kind::Word) break;
-    rest.remove_prefix(size);
+    rest_.remove_prefix(size);
   }
-  const std::string_view taken(rest_.data(), rest_.size() - rest.size());
-  rest_ = rest;
-  return taken;
+  return {start, rest_.data()};
 }
 
 void WordScanner::hold(std::string_view part) {
@@ -130,15 +189,18 @@ void WordScanner::hold(std::string_view part) {
 inline ScannedWord WordScanner::deliver(std::string_view text) {
   afterStop_ = false;
   lineIsBlank_ = false;
-  return {cut(text, kLongestWord), std::exchange(break_, Break::None)};
+  return {text, std::exchange(break_, Break::None)};
 }
 
 std::vector<std::string> wordsOf(std::string_view text) {
   std::vector<std::string> words;
   WordScanner scanner;
-  ScannedWord word;
+  const auto keep = [&](ScannedWords found) {
+    for (const ScannedWord& word : found) words.emplace_back(word.text);
+    return !found.empty();
+  };
   scanner.feed(text);
-  while (scanner.next(word) || scanner.finishWord(word)) words.emplace_back(word.text);
+  while (keep(scanner.next()) || keep(scanner.finishWord())) continue;
   return words;
 }
 

@@ -11,6 +11,11 @@ namespace orn::os {
 void* allocateLarge(std::size_t size);
 void freeLarge(void* block, std::size_t size) noexcept;
 
+inline constexpr std::size_t kCacheLine = 64;
+
+// Starts to bring the line at the address into the processor's cache. Any address is harmless.
+inline void prefetch(const void* address) { __builtin_prefetch(address); }
+
 template <typename T>
 struct LargeAllocator {
   using value_type = T;

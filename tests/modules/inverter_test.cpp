@@ -44,7 +44,7 @@ TEST(Inverter, MergesItsRunsIntoTheListsOfAPlainMap) {
       const SampleWord& word = vocabulary()[dice.below(dice.oneIn(3) ? vocabulary().size() : 46)];
       const bool isExact = dice.oneIn(5);
       const std::u16string key = toUtf16(isExact ? "=" + word.exact : word.stem);
-      inverter.add(word.written, 1 + isExact, position, [&] { return key; });
+      inverter.add({word.written, isExact ? 2U : 1U}, position, [&] { return key; });
       expected[key].emplace_back(document, position);
     }
   }

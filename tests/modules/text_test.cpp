@@ -13,14 +13,16 @@ namespace {
 // The words, with '|' before a new sentence and '/' before a new paragraph.
 std::string scan(const std::vector<std::string>& pieces) {
   WordScanner scanner;
-  ScannedWord word;
   std::string result;
-  const auto note = [&] { (result += " |/"[static_cast<int>(word.before)]) += word.text; };
+  const auto note = [&](ScannedWords words) {
+    for (const auto& word : words) (result += " |/"[static_cast<int>(word.before)]) += word.text;
+    return !words.empty();
+  };
   for (const std::string& piece : pieces) {
     scanner.feed(piece);
-    while (scanner.next(word)) note();
+    while (note(scanner.next())) continue;
   }
-  if (scanner.finishWord(word)) note();
+  note(scanner.finishWord());
   return result;
 }
 
@@ -40,6 +42,23 @@ TEST(WordScanner, FindsTheSameWordsAndBreaksHoweverTheTextIsCut) {
   for (const auto& c : cases) {
     EXPECT_EQ(scan({c.text}), c.words);
     EXPECT_EQ(scan(charactersOf(c.text)), c.words);
+  }
+}
+
+// Only pieces of 64 bytes or more take the quick way.
+TEST(WordScanner, ScansLongPiecesAsItDoesSingleCharacters) {
+  const std::string parts[] = {"a", "Word", "42", std::string(70, 'x'), " ", " ", ".", "?", "\n", "\n", "-", "\t"};
+  Dice dice(3);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<std::string> pieces(4);
+    std::string whole;
+    for (std::string& piece : pieces) {
+      for (std::size_t n = dice.below(300); n > 0; --n) {
+        piece += dice.oneIn(50) ? (dice.oneIn(2) ? "\u00E9" : "\u00A0") : parts[dice.below(std::size(parts))];
+      }
+      whole += piece;
+    }
+    ASSERT_EQ(scan(pieces), scan(charactersOf(whole))) << whole;
   }
 }
 

@@ -13,7 +13,7 @@ Inverter::Inverter(SystemCtlBlk& ctl, std::size_t bytesPerRun)
 
 void Inverter::endDocument(std::uint32_t length) {
   constexpr std::uint32_t kOwnContext = 0;
-  add("length", kOwnContext, std::min(length, kLastPosition), [] { return kLengthsKey; });
+  add({"length", kOwnContext}, std::min(length, kLastPosition), [] { return kLengthsKey; });
 }
 
 void Inverter::writeRun() {

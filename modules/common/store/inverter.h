@@ -23,13 +23,16 @@ class Inverter {
   // Documents come in ascending order of their numbers.
   void startDocument(std::uint32_t number) { document_ = number; }
 
+  // Makes adding the spelling quicker, if some other work comes in between.
+  void expect(const Spelling& spelling) const { spellings_.expect(spelling); }
+
   // Adds an occurrence in the current document; those of one key come in ascending order.
-  // `makeKey()` is called only for the first of a run with this spelling and context. The context
-  // is the caller's, from 1.
+  // `makeKey()` is called only for the first of a run with this spelling. The caller's
+  // contexts start at 1.
   template <typename MakeKey>
-  void add(std::string_view spelling, std::uint32_t context, Position position, MakeKey makeKey) {
+  void add(const Spelling& spelling, Position position, MakeKey makeKey) {
     bool isFull = false;
-    const std::uint32_t list = spellings_.number(spelling, context, [&] {
+    const std::uint32_t list = spellings_.number(spelling, [&] {
       isFull = spellings_.isFull();
       return lists_->listOf(makeKey());
     });

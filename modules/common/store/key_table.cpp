@@ -9,9 +9,17 @@
 namespace orn {
 namespace {
 
+// A slot holds the number of a key and, above it, some bits of its hash. Those spare nearly every
+// look at another key's characters.
+constexpr std::uint32_t kNumberBits = KeyTable::kMostKeys - 1;
 constexpr std::uint32_t kFree = UINT32_MAX;
-constexpr std::size_t kFirstSlots = 4096;
+constexpr std::size_t kFirstSlots = 8192;
+constexpr std::size_t kGrowth = 4;
 constexpr std::size_t kMostCharacters = 8 << 20;
+
+std::uint32_t markOf(std::uint64_t hash) { return hash >> 32 & ~kNumberBits; }
+
+std::uint64_t hashOf(std::u16string_view key) { return std::hash<std::u16string_view>()(key); }
 
 // The first eight code units, a byte for each. One that needs more is the last.
 std::uint64_t startOf(std::u16string_view key) {
@@ -35,23 +43,30 @@ KeyTable::KeyTable() : slots_(kFirstSlots, kFree) {
 }
 
 std::uint32_t KeyTable::number(std::u16string_view key) {
-  std::uint32_t& slot = slotOf(key);
-  if (slot != kFree) return slot;
-  slot = size();
+  const std::uint64_t hash = hashOf(key);
+  std::uint32_t& slot = slotOf(key, hash);
+  if (slot != kFree) return slot & kNumberBits;
+  slot = markOf(hash) | size();
   characters_.insert(characters_.end(), key.begin(), key.end());
   ends_.push_back(static_cast<std::uint32_t>(characters_.size()));
-  if (size() > slots_.size() / 2) {
-    slots_.assign(slots_.size() * 2, kFree);
-    for (std::uint32_t number = 0; number < size(); ++number) slotOf(this->key(number)) = number;
-  }
+  if (size() > slots_.size() / 2) grow();
   return size() - 1;
 }
 
 // The key's slot, or the free one where it belongs.
-std::uint32_t& KeyTable::slotOf(std::u16string_view key) {
-  for (std::size_t at = std::hash<std::u16string_view>()(key);; ++at) {
+std::uint32_t& KeyTable::slotOf(std::u16string_view key, std::uint64_t hash) {
+  for (std::size_t at = hash;; ++at) {
     std::uint32_t& slot = slots_[at & (slots_.size() - 1)];
-    if (slot == kFree || this->key(slot) == key) return slot;
+    if (slot == kFree) return slot;
+    if ((slot & ~kNumberBits) == markOf(hash) && this->key(slot & kNumberBits) == key) return slot;
+  }
+}
+
+void KeyTable::grow() {
+  slots_.assign(std::min<std::size_t>(slots_.size() * kGrowth, 2 * kMostKeys), kFree);
+  for (std::uint32_t number = 0; number < size(); ++number) {
+    const std::uint64_t hash = hashOf(key(number));
+    slotOf(key(number), hash) = markOf(hash) | number;
   }
 }
 
@@ -67,7 +82,7 @@ os::LargeVector<KeyTable::SortedKey> KeyTable::inOrder() const {
 }
 
 bool KeyTable::isFull() const {
-  return size() + 1 >= kMostKeys || characters_.size() + kLongestKey >= kMostCharacters;
+  return size() + 2 >= kMostKeys || characters_.size() + kLongestKey >= kMostCharacters;
 }
 
 }  // namespace orn

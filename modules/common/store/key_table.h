@@ -31,7 +31,8 @@ class KeyTable {
 
  private:
   std::uint32_t size() const { return static_cast<std::uint32_t>(ends_.size() - 1); }
-  std::uint32_t& slotOf(std::u16string_view key);
+  std::uint32_t& slotOf(std::u16string_view key, std::uint64_t hash);
+  void grow();
 
   os::LargeVector<char16_t> characters_;
   os::LargeVector<std::uint32_t> ends_;

@@ -20,7 +20,11 @@ class MemoryLists final : public ListSource {
   // The number of the key's list.
   std::uint32_t listOf(std::u16string_view key);
   // The occurrences of a list come in ascending order.
-  void add(std::uint32_t list, std::uint32_t document, Position position);
+  void add(std::uint32_t list, std::uint32_t document, Position position) {
+    os::prefetch(&lists_[list]);
+    waiting_[waitingCount_++] = {list, document, position};
+    if (waitingCount_ == waiting_.size()) storeWaiting();
+  }
   bool isFull() const { return isFull_; }
 
   bool nextList(std::u16string& key) override;
@@ -28,16 +32,25 @@ class MemoryLists final : public ListSource {
 
  private:
   struct List {
-    std::uint32_t start;
-    std::uint32_t end;
-    std::uint32_t lastDocument;
-    std::uint16_t blockSize;  // of its last block
-    std::uint16_t room;       // in that block
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    std::uint32_t lastDocument = 0;
+    std::uint16_t room = 0;      // in its last block
+    std::uint8_t doublings = 0;  // of the size, from its first block to its last
+    std::uint8_t groupSize = 0;  // of its last group; 0 as long as it has no block
   };
 
-  std::uint32_t takeBlock(std::size_t size);
+  struct Posting {
+    std::uint32_t list;
+    std::uint32_t document;
+    Position position;
+  };
+
+  void storeWaiting();
+  void store(const Posting& posting);
   void addBlock(List& list);
-  bool atEndOfList();
+  void prefetchLists() const;
+  void enterBlock(std::uint32_t block);
 
   KeyTable keys_;
   os::LargeVector<List> lists_;
@@ -45,13 +58,18 @@ class MemoryLists final : public ListSource {
   std::size_t mostBytes_;
   bool isFull_ = false;
 
+  // The end of a list is seldom in the processor's cache. Postings are stored in batches, so that
+  // the waits for memory overlap.
+  std::array<Posting, 64> waiting_;
+  std::size_t waitingCount_ = 0;
+
   // Reading
   os::LargeVector<KeyTable::SortedKey> sorted_;
   std::size_t listsRead_ = 0;
   std::uint32_t at_ = 0;
   std::uint32_t end_ = 0;
+  std::uint32_t nextBlock_ = 0;
   std::uint32_t document_ = 0;
-  std::array<std::uint8_t, kMaxGroupLength> packed_{};
 };
 
 }  // namespace orn

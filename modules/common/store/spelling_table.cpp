@@ -23,15 +23,15 @@ bool SpellingTable::isFull() const {
   return taken_ >= kMostSpellings || tails_.size() >= kMostTailBytes;
 }
 
-std::uint32_t SpellingTable::insert(std::size_t at, Slot slot, std::string_view tail,
-                                    std::uint32_t number) {
-  slot.value = tail.empty() ? number : static_cast<std::uint32_t>(tails_.size());
+std::uint32_t SpellingTable::insert(std::size_t at, const Spelling& spelling, std::uint32_t number) {
+  const std::string_view tail = spelling.tail_;
+  const std::uint32_t value = tail.empty() ? number : static_cast<std::uint32_t>(tails_.size());
   if (!tail.empty()) {
     const auto bytes = std::bit_cast<std::array<char, sizeof number>>(number);
     tails_.insert(tails_.end(), bytes.begin(), bytes.end());
     tails_.insert(tails_.end(), tail.begin(), tail.end());
   }
-  slots_[at] = slot;
+  slots_[at] = {spelling.head_, spelling.tag_, value};
   if (++taken_ > slots_.size() / 4 * 3) grow();
   return number;
 }
@@ -41,7 +41,7 @@ void SpellingTable::grow() {
   --unusedHashBits_;
   for (const Slot& slot : old) {
     if (slot.tag == kFree) continue;
-    std::size_t at = home(slot, tailOf(slot));
+    std::size_t at = homeOf({slot.head, slot.tag, tailOf(slot)});
     while (slots_[at].tag != kFree) at = (at + 1) & (slots_.size() - 1);
     slots_[at] = slot;
   }
