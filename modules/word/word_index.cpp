@@ -32,22 +32,22 @@ class WordNumbering {
   explicit WordNumbering(KOVDuaWork& entries) : entries_(entries) {}
 
   Position next(Break before) {
-    if (before == Break::Paragraph) {
-      startParagraph();
-      item_.inner = 1;
-    } else if (before == Break::Sentence) {
-      startSentence();
-      item_.inner = 1;
-    } else if (++item_.inner == kPositionsPerSentence) {
-      startSentence();
-      item_.inner = 0;
-    }
+    ++position_;
+    if (before != Break::None || position_ % kPositionsPerSentence == 0)
+      position_ = restart(before);
+    return position_;
+  }
+
+ private:
+  // Within a sentence words are only counted. It takes the engine to number the first of one.
+  Position restart(Break before) {
+    before == Break::Paragraph ? startParagraph() : startSentence();
+    item_.inner = before == Break::None ? 0 : 1;
     // The item has no text: the inverter converts each spelling once, not each occurrence.
     entries_.fillInData(entry_, &item_, kSystemCcsid);
     return makePosition(entry_.counter() - 1, entry_.level() - 1, entry_.inner());
   }
 
- private:
   void startParagraph() {
     ++item_.group;
     item_.outer = 1;
@@ -60,6 +60,7 @@ class WordNumbering {
   KOVDuaWork& entries_;
   NLA_Item item_;
   KOVWordEntry entry_;
+  Position position_ = 0;
 };
 
 class WordCollector {

@@ -105,8 +105,10 @@ int File::open(const std::string& path, OpenMode mode, std::optional<ShareMode> 
     // Another writer has replaced the file just now, and a claim on the old one keeps nobody out.
     if (writes && hasLostItsName(opened.get())) return EBUSY;
   }
-  // Emptied only now, so that a clash of share modes destroys nothing.
-  if (mode == OpenMode::Truncate && ftruncate(opened.get(), 0) != 0) return errno;
+  // Emptied only now, so that a clash of share modes destroys nothing. And only if need be: ext4
+  // writes a truncated file out when it is closed, even a work file that is about to be removed.
+  const bool empties = mode == OpenMode::Truncate && lseek(opened.get(), 0, SEEK_END) != 0;
+  if (empties && ftruncate(opened.get(), 0) != 0) return errno;
 
   descriptor_ = std::move(opened);
   writablePath_ = writes ? path : std::string();

@@ -47,14 +47,16 @@ TEST(WordScanner, FindsTheSameWordsAndBreaksHoweverTheTextIsCut) {
 
 // Only pieces of 64 bytes or more take the quick way.
 TEST(WordScanner, ScansLongPiecesAsItDoesSingleCharacters) {
-  const std::string parts[] = {"a", "Word", "42", std::string(70, 'x'), " ", " ", ".", "?", "\n", "\n", "-", "\t"};
+  const std::string parts[] = {"a",  "Word", "42", std::string(70, 'x'), " ", " ", ".", "?", "\n",
+                               "\n", "-",    "\t"};
   Dice dice(3);
   for (int round = 0; round < 300; ++round) {
     std::vector<std::string> pieces(4);
     std::string whole;
     for (std::string& piece : pieces) {
       for (std::size_t n = dice.below(300); n > 0; --n) {
-        piece += dice.oneIn(50) ? (dice.oneIn(2) ? "\u00E9" : "\u00A0") : parts[dice.below(std::size(parts))];
+        piece += dice.oneIn(50) ? (dice.oneIn(2) ? "\u00E9" : "\u00A0")
+                                : parts[dice.below(std::size(parts))];
       }
       whole += piece;
     }

@@ -17,14 +17,18 @@ void putInOrder(Places& places) {
   places.erase(std::unique(places.begin(), places.end()), places.end());
 }
 
+// Which of two places is the lower cannot be predicted, so the steps are sums and not branches.
 void keepCommon(Places& places, const Places& others) {
+  auto kept = places.begin();
   auto other = others.begin();
-  std::size_t kept = 0;
-  for (const Place place : places) {
-    while (other != others.end() && *other < place) ++other;
-    if (other != others.end() && *other == place) places[kept++] = place;
+  for (auto place = places.begin(); place != places.end() && other != others.end();) {
+    const Place mine = *place;
+    const Place theirs = *other;
+    if (mine == theirs) *kept++ = mine;
+    place += mine <= theirs;
+    other += theirs <= mine;
   }
-  places.resize(kept);
+  places.erase(kept, places.end());
 }
 
 std::uint32_t AnyKey::nextSpan(std::uint32_t from) {

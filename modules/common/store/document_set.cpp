@@ -2,17 +2,6 @@
 #include "modules/common/store/document_set.h"
 
 namespace orn {
-namespace {
-
-// Not std::popcount: without the processor's instruction that is a library call for each word.
-std::uint32_t countOnes(std::uint64_t word) {
-  word -= word >> 1 & 0x5555555555555555;
-  word = (word & 0x3333333333333333) + (word >> 2 & 0x3333333333333333);
-  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<std::uint32_t>(word * 0x0101010101010101 >> 56);
-}
-
-}  // namespace
 
 bool SpanBits::empty() const {
   std::uint64_t any = 0;
@@ -24,8 +13,8 @@ std::uint32_t SpanBits::countBelow(std::uint32_t index) const {
   const std::uint32_t wholeWords = index / kWordBits;
   const std::uint32_t rest = index % kWordBits;
   std::uint32_t count =
-      rest == 0 ? 0 : countOnes(inOrder(words_[wholeWords]) >> (kWordBits - rest));
-  for (std::uint32_t word = 0; word < wholeWords; ++word) count += countOnes(words_[word]);
+      rest == 0 ? 0 : std::popcount(inOrder(words_[wholeWords]) >> (kWordBits - rest));
+  for (std::uint32_t word = 0; word < wholeWords; ++word) count += std::popcount(words_[word]);
   return count;
 }
 

@@ -129,7 +129,8 @@ void MemoryLists::enterBlock(std::uint32_t block) {
   nextBlock_ = loadLE<std::uint32_t>(blocks_, block);
   if (nextBlock_ == 0) return;
   const std::uint8_t* const next = &blocks_[nextBlock_];
-  for (std::size_t at = 0; at < kLargestBlockSize / 2; at += os::kCacheLine) os::prefetch(next + at);
+  for (std::size_t at = 0; at < kLargestBlockSize / 2; at += os::kCacheLine)
+    os::prefetch(next + at);
 }
 
 bool MemoryLists::nextGroup(PositionGroup& group) {

@@ -29,7 +29,7 @@ constexpr Occurrence asOccurrence(Position position) {
 
 // Calls visit(position) for each of the packed occurrences.
 template <typename Visit>
-void forEachPosition(ByteView packed, Visit visit) {
+[[gnu::flatten]] void forEachPosition(ByteView packed, Visit visit) {
   for (ByteReader in(packed); !in.atEnd();) {
     const Occurrence occurrence = unpackOccurrence(in);
     visit(makePosition(occurrence.key1, occurrence.key2, occurrence.key3));

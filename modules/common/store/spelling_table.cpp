@@ -23,7 +23,8 @@ bool SpellingTable::isFull() const {
   return taken_ >= kMostSpellings || tails_.size() >= kMostTailBytes;
 }
 
-std::uint32_t SpellingTable::insert(std::size_t at, const Spelling& spelling, std::uint32_t number) {
+std::uint32_t SpellingTable::insert(std::size_t at, const Spelling& spelling,
+                                    std::uint32_t number) {
   const std::string_view tail = spelling.tail_;
   const std::uint32_t value = tail.empty() ? number : static_cast<std::uint32_t>(tails_.size());
   if (!tail.empty()) {

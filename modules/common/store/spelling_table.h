@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/os/bytes.h"
@@ -34,16 +35,21 @@ class Spelling {
     }
   }
 
-  // Tells apart all texts of one size up to kHeadSize. Bytes are taken twice rather than counted,
-  // because a branch on the size of a word is mostly mispredicted.
+  template <typename Integer>
+  static std::uint64_t load(const char* bytes) {
+    Integer value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+
+  // Tells apart all texts of one size up to kHeadSize. The loads overlap, which spares a loop.
   static std::uint64_t headOf(std::string_view text) {
-    const std::size_t last = text.size() - 1;
-    std::uint64_t head = 0;
-#pragma GCC unroll 8
-    for (std::size_t at = 0; at < kHeadSize; ++at) {
-      head |= std::uint64_t{static_cast<std::uint8_t>(text[std::min(at, last)])} << 8 * at;
-    }
-    return head;
+    const char* first = text.data();
+    const std::size_t size = text.size();
+    if (size >= kHeadSize) return load<std::uint64_t>(first);
+    if (size >= 4) return load<std::uint32_t>(first) << 32 | load<std::uint32_t>(first + size - 4);
+    return load<std::uint8_t>(first) << 16 | load<std::uint8_t>(first + size / 2) << 8 |
+           load<std::uint8_t>(first + size - 1);
   }
 
   std::uint64_t head_ = 0;  // the first bytes
