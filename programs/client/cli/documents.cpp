@@ -89,24 +89,18 @@ std::size_t Documents::collect(const Path& path, const KOVLocation& instance,
   std::error_code error;
   if (!fs::is_directory(path, error)) return collectFile(path, ids);
 
-  std::vector<fs::directory_entry> entries;
-  for (fs::directory_iterator entry(path, error), end; entry != end; entry.increment(error)) {
-    entries.push_back(*entry);
-  }
+  const bool isInstance = path.native() + '/' == instance.view();
   std::size_t leftOut = 0;
+  for (fs::directory_iterator entry(path, error), end; entry != end; entry.increment(error)) {
+    std::error_code vanished;
+    if (entry->is_symlink(vanished)) continue;
+    if (isInstance && isOwnNameOfInstance(entry->path().filename())) continue;
+    if (entry->is_directory(vanished)) leftOut += collect(entry->path(), instance, ids);
+    if (entry->is_regular_file(vanished)) leftOut += collectFile(entry->path(), ids);
+  }
   if (error) {
     complain(explain(KOVException(Error::FileOpen, {path, error.message()}), {}).what());
     ++leftOut;
-  }
-  std::ranges::sort(
-      entries, {}, [](const auto& entry) -> auto& { return entry.path().native(); });
-
-  const bool isInstance = path.native() + '/' == instance.view();
-  for (const fs::directory_entry& entry : entries) {
-    if (entry.is_symlink(error)) continue;
-    if (isInstance && isOwnNameOfInstance(entry.path().filename())) continue;
-    if (entry.is_directory(error)) leftOut += collect(entry.path(), instance, ids);
-    if (entry.is_regular_file(error)) leftOut += collectFile(entry.path(), ids);
   }
   return leftOut;
 }

@@ -34,7 +34,7 @@ class Documents {
   // Whether that path is the folder, or one of those above it.
   bool areAllBelow(const std::string& given) const;
 
-  // Appends the ids of the regular files at and below the path, in order, but not those of the
+  // Appends the ids of the regular files at and below the path, but not those of the
   // instance's own. Complains of each that it has to leave out, and returns their number.
   std::size_t collect(const Path& path, const KOVLocation& instance,
                       std::vector<std::string>& ids) const;
