@@ -69,7 +69,7 @@ void leaveRemovedRecord(CrashSite& site) {
 }
 
 void start(CrashSite& site) {
-  site.killEverything();
+  site.restoreFiles();  // as they were before any start
   site.startInstanceWatched();
 }
 

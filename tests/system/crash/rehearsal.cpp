@@ -32,6 +32,7 @@ Rehearsal::Rehearsal(const Operation& operation)
   operation_.perform(site_);
   site_.board().stopWatching();
   steps_.assign(site_.board().steps().begin(), site_.board().steps().end());
+  EXPECT_FALSE(steps_.empty());
   bringBackWhatDied();
   goOn(/*tookEffect=*/true);
   usualFileCount_ = site_.filesAt(place_).size();
