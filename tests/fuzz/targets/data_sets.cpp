@@ -2,7 +2,7 @@
 //
 // An input damages the files of a sound index, the small ones beside the data sets included:
 //
-//   index     1 byte: the word or the n-gram index
+//   index     1 byte: a word or an n-gram index; only 2 is the large, slow one
 //   function  1 byte: what follows the searches; mostly nothing, which is much quicker
 //   edits, each:
 //     file    1 byte
@@ -133,7 +133,7 @@ class DataSets : public FuzzTarget {
  public:
   std::vector<Bytes> seeds() override {
     std::vector<Bytes> seeds;
-    for (const std::uint8_t index : {0, 1}) {
+    for (const std::uint8_t index : {0, 1, 2}) {
       for (const std::uint8_t function : {kUpdate, kReorganise, kCleanUp}) {
         seeds.push_back({index, function});
       }
@@ -146,14 +146,16 @@ class DataSets : public FuzzTarget {
   }
 
   bool run(ByteView input) override {
-    return input.size() >= 2 && indexes_[input[0] % 2].run(input[1], input.subspan(2));
+    if (input.size() < 2) return false;
+    const std::size_t index = input[0] < std::size(indexes_) ? input[0] : input[0] % 2;
+    return indexes_[index].run(input[1], input.subspan(2));
   }
 
  private:
   TestInstance instance_{{}, realModules()};
-  // The word index has more than one span of documents.
-  DamagedIndex indexes_[2] = {{instance_, "WORDS", kInflectionIndex, 2060},
-                              {instance_, "GRAMS", kCaseNgramIndex, 60}};
+  DamagedIndex indexes_[3] = {{instance_, "WORDS", kInflectionIndex, 20},
+                              {instance_, "GRAMS", kCaseNgramIndex, 20},
+                              {instance_, "SPANS", kLinguisticIndex, 2060}};
 };
 
 }  // namespace
