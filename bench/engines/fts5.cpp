@@ -1,5 +1,5 @@
-// SQLite FTS5 as a yardstick: contentless, filled in one transaction, asked through prepared
-// statements, with the whole file in its cache and no lock to take for a query.
+// SQLite FTS5 as a yardstick: contentless, with a table of ids, filled in one transaction, asked
+// through prepared statements, with the whole file in its cache and no lock to take for a query.
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -29,12 +29,12 @@ class Statement {
   }
 
   // With the text as its parameter, if it has one. Returns the first column of every row.
-  std::vector<std::int64_t> run(std::string_view text = {}) {
+  std::vector<std::string> run(std::string_view text = {}) {
     sqlite3_stmt* statement = statement_.get();
     if (text.data()) sqlite3_bind_text(statement, 1, text.data(), text.size(), SQLITE_STATIC);
-    std::vector<std::int64_t> rows;
+    std::vector<std::string> rows;
     while (sqlite3_step(statement) == SQLITE_ROW) {
-      rows.push_back(sqlite3_column_int64(statement, 0));
+      rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     }
     if (sqlite3_reset(statement) != SQLITE_OK) fail();
     return rows;
@@ -52,6 +52,7 @@ Database createDatabase(const std::string& path) {
   for (const char* sql : {
            "PRAGMA cache_size = -65536",
            "PRAGMA locking_mode = EXCLUSIVE",
+           "CREATE TABLE documents(id TEXT)",
            "CREATE VIRTUAL TABLE texts USING fts5(body, content='', tokenize='porter unicode61')",
        }) {
     Statement(database, sql).run();
@@ -72,10 +73,12 @@ class Fts5 : public Engine {
 
   void build() override {
     Statement(database_, "BEGIN").run();
-    Statement insert(database_, "INSERT INTO texts VALUES (?)");
+    Statement insertId(database_, "INSERT INTO documents VALUES (?)");
+    Statement insert(database_, "INSERT INTO texts(rowid, body) VALUES (last_insert_rowid(), ?)");
     std::string text;
     for (const std::string& file : corpus_.files()) {
       corpus_.read(file, text);
+      insertId.run(file);
       insert.run(text);
     }
     Statement(database_, "COMMIT").run();
@@ -83,9 +86,9 @@ class Fts5 : public Engine {
 
   Answer search(const Query& query) override {
     const std::string expression = expressionFor(query);
-    Answer answer;
-    for (const auto row : best_.run(expression)) answer.best.push_back(corpus_.files().at(row - 1));
-    answer.matches = answer.best.size() < kBest ? answer.best.size() : count_.run(expression).at(0);
+    Answer answer{.best = best_.run(expression)};
+    answer.matches = answer.best.size();
+    if (answer.matches == kBest) answer.matches = std::stoul(count_.run(expression).at(0));
     return answer;
   }
 
@@ -94,7 +97,9 @@ class Fts5 : public Engine {
   Database database_;
   // With a limit this is quicker than ORDER BY rank, which sorts all matches.
   Statement best_{database_,
-                  "SELECT rowid FROM texts(?) ORDER BY bm25(texts) LIMIT " + std::to_string(kBest)};
+                  "SELECT (SELECT id FROM documents WHERE rowid = number) FROM "
+                  "(SELECT rowid AS number FROM texts(?) ORDER BY bm25(texts) LIMIT " +
+                      std::to_string(kBest) + ")"};
   Statement count_{database_, "SELECT count(*) FROM texts(?)"};
 };
 

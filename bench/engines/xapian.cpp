@@ -1,4 +1,4 @@
-// Xapian as a yardstick: stems only, no stored data, and a reader that stays open.
+// Xapian as a yardstick: stems only, the id as a document's data, and a reader that stays open.
 #include <xapian.h>
 
 #include <stdexcept>
@@ -26,7 +26,8 @@ class XapianEngine : public Engine {
     std::string text;
     for (const std::string& file : corpus_.files()) {
       corpus_.read(file, text);
-      const Xapian::Document document;
+      Xapian::Document document;
+      document.set_data(file);
       terms.set_document(document);
       terms.index_text(text);
       writer.add_document(document);
@@ -43,7 +44,9 @@ class XapianEngine : public Engine {
     // Told to look at every document, it counts exactly.
     const Xapian::MSet best = enquire.get_mset(0, kBest, reader_.get_doccount());
     Answer answer{.matches = best.get_matches_estimated()};
-    for (const Xapian::docid number : best) answer.best.push_back(corpus_.files().at(number - 1));
+    for (auto hit = best.begin(); hit != best.end(); ++hit) {
+      answer.best.push_back(hit.get_document().get_data());
+    }
     return answer;
   } catch (const Xapian::Error& error) {
     fail(error);
