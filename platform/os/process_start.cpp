@@ -1,37 +1,49 @@
 // Starting programs.
 //
-// The starter may have many threads, whose locks stay taken in a copy of the process. So between
-// the copy and the new program there is nothing but bare system calls.
+// A child runs in the starter's memory until it has become the program. A copy would cost a busy
+// server a fault for every page that it writes afterwards. The starter's other threads carry on
+// meanwhile, so a child makes nothing but bare system calls.
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
-#include "platform/os/descriptor.h"
 #include "platform/os/process.h"
+
+// The sanitizers would take a child for its starter, and `clone` for a fork, so they get to see
+// neither. This is the C library's other name for it.
+#define ORN_UNSANITIZED __attribute__((no_sanitize("address", "thread")))
+extern "C" int __clone(int (*body)(void*), void* stack, int flags, void* argument, ...);
 
 namespace orn {
 namespace {
 
 constexpr std::size_t kKernelSignalSetSize = 8;
+constexpr std::size_t kStackSize = 32 * 1024;
 
-// What the copies tell the starter through a pipe, which closes when the program runs.
-struct Report {
+// What the starter shares with its children.
+struct Launch {
+  char* const* arguments;
+  std::byte* programStack;  // its upper end
   int pid = 0;
   int error = 0;
 };
 
-long copyProcess() { return syscall(SYS_clone, SIGCHLD, 0, 0, 0, 0); }
-
-[[noreturn]] void reportAndEnd(int pipe, Report report) {
-  syscall(SYS_write, pipe, &report, sizeof report);
-  for (;;) syscall(SYS_exit_group, 127);
+// Returns when the child has become a program or has ended.
+ORN_UNSANITIZED int runChild(int (*body)(void*), std::byte* stack, Launch& launch) {
+  const int child = __clone(body, stack, CLONE_VM | CLONE_VFORK | SIGCHLD, &launch);
+  if (child < 0) launch.error = errno;
+  return child;
 }
 
-void restoreDefaultSignals() {
+ORN_UNSANITIZED void restoreDefaultSignals() {
   const std::uint64_t defaultAction[4] = {};
   for (int number = 1; number < NSIG; ++number) {
     syscall(SYS_rt_sigaction, number, defaultAction, nullptr, kKernelSignalSetSize);
@@ -40,28 +52,32 @@ void restoreDefaultSignals() {
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, kKernelSignalSetSize);
 }
 
-[[noreturn]] void becomeProgram(char* const* arguments, bool detached, int pipe) {
-  if (detached) {
-    syscall(SYS_setsid);
-    const long program = copyProcess();
-    if (program < 0) reportAndEnd(pipe, {.error = errno});
-    if (program > 0) reportAndEnd(pipe, {.pid = static_cast<int>(program)});
-  }
+ORN_UNSANITIZED int becomeProgram(void* shared) {
+  Launch& launch = *static_cast<Launch*>(shared);
   syscall(SYS_close, STDIN_FILENO);
   syscall(SYS_openat, AT_FDCWD, "/dev/null", O_RDONLY);
   syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
   restoreDefaultSignals();
-  syscall(SYS_execve, arguments[0], arguments, environ);
-  reportAndEnd(pipe, {.error = errno});
+  syscall(SYS_execve, launch.arguments[0], launch.arguments, environ);
+  launch.error = errno;
+  return EXIT_FAILURE;
 }
 
-// No handler of the starter may run in the copy.
-long copyProcessWithSignalsBlocked() {
+// The go-between ends at once, which leaves the program without a parent who must wait for it.
+ORN_UNSANITIZED int becomeGoBetween(void* shared) {
+  Launch& launch = *static_cast<Launch*>(shared);
+  syscall(SYS_setsid);
+  launch.pid = runChild(becomeProgram, launch.programStack, launch);
+  return EXIT_SUCCESS;
+}
+
+// No handler of the starter may run in a child.
+int runChildWithSignalsBlocked(int (*body)(void*), std::byte* stack, Launch& launch) {
   const std::uint64_t all = ~std::uint64_t{0};
   std::uint64_t before = 0;
   syscall(SYS_rt_sigprocmask, SIG_SETMASK, &all, &before, kKernelSignalSetSize);
-  const long child = copyProcess();
-  if (child != 0) syscall(SYS_rt_sigprocmask, SIG_SETMASK, &before, nullptr, kKernelSignalSetSize);
+  const int child = runChild(body, stack, launch);
+  syscall(SYS_rt_sigprocmask, SIG_SETMASK, &before, nullptr, kKernelSignalSetSize);
   return child;
 }
 
@@ -87,22 +103,14 @@ int OsClNewProcessABase::launch(bool detached, int& pid) const {
   arguments.push_back(nullptr);
   if (traced_) std::fprintf(stderr, "%s\n", commandLine.c_str());
 
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return errno;
-  const os::Descriptor reports(ends[0]);
-  os::Descriptor reporter(ends[1]);
-  const int child = pid = copyProcessWithSignalsBlocked();
-  if (child < 0) return errno;
-  if (child == 0) becomeProgram(arguments.data(), detached, reporter.get());
-  reporter = {};
-
-  int error = 0;
-  for (Report report; TEMP_FAILURE_RETRY(read(reports.get(), &report, sizeof report)) > 0;) {
-    if (report.pid != 0) pid = report.pid;
-    if (report.error != 0) error = report.error;
-  }
-  if (detached || error != 0) exitCodeOf(child);
-  return error;
+  std::vector<std::byte> stacks(2 * kStackSize);
+  Launch launch{.arguments = arguments.data(), .programStack = stacks.data() + kStackSize};
+  const int child = runChildWithSignalsBlocked(detached ? becomeGoBetween : becomeProgram,
+                                               stacks.data() + stacks.size(), launch);
+  if (child < 0) return launch.error;
+  pid = detached ? launch.pid : child;
+  if (detached || launch.error != 0) exitCodeOf(child);
+  return launch.error;
 }
 
 int OsClNewAsyncProcess::start() {
