@@ -75,6 +75,16 @@ std::int32_t KOVIndexCatalog::access(const KOVIndexID& id, MasterCache::Cursor& 
   return kAccessed;
 }
 
+std::optional<KOVIndexType> KOVIndexCatalog::typeOfCachedIndex(const KOVIndexID& id) {
+  const Lock master(*this);  // keeps the index in its slot, in place of a use
+  MasterCache::Cursor cursor(tables_.masterCache);
+  if (!locateInCache(id, cursor)) return std::nullopt;
+  KOVAtElementHandler handler(tables_.adminTable, tables_.masterBase,
+                              tables_.masterCache.elementAt(cursor), cursor.slot());
+  handler.accessEvenIfSuspended();
+  return handler.get_committedInfo().get_indexType();
+}
+
 KOVShMtEntry& KOVIndexCatalog::entryAt(std::uint32_t position) {
   return tables_.masterCache.elementAt(MasterCache::Cursor(tables_.masterCache, position - 1));
 }

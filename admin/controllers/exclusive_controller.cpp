@@ -69,6 +69,7 @@ void ExclusiveCtr::beginRun() {
   const auto failure = abandonOnFailure("start");
   begin();
   takeRunMutex();
+  handler().releaseStarter();
   keepRecord();
   markStarted();
   commit();

@@ -24,6 +24,10 @@ void KOVFuncProcess::init() {
   index_.resetProc();
   claimsHandshake_ = true;
   get_controller().check();  // another start may have gone through while we waited
+  // If that run is over already, the check has cleared its mark and posted the event, which must
+  // not pass for the signal of our program. The second hold of the mutex is given up at once.
+  index_.resetProc();
+  index_.abandonProc();
   index_.prepareBackgroundProxy();
   claimsPlace_ = true;
 }

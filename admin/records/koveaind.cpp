@@ -31,6 +31,15 @@ class KOVFunctionStatusStrategy final : public KOVPrxSetInfoStrategy {
   std::span<const KOVFunctionStatus> statuses_;
 };
 
+// The index may also become suspended just after we have asked.
+void repairUnlessSuspended(KOVIndexCatalogEntryProxy& index) {
+  try {
+    if (!index.isSuspended()) index.repairAll();
+  } catch (const KOVException& error) {
+    if (error.code() != Error::IndexSuspended) throw;
+  }
+}
+
 }  // namespace
 
 KOVAdministration::KOVAdministration(KOVQZEnvironment& environment, const KOVIndexID& id)
@@ -53,7 +62,7 @@ KOVIndexCatalogEntryProxy& KOVAdministration::openIndex() {
 
 void KOVAdministration::refresh() {
   KOVIndexCatalogEntryProxy& index = openIndex();
-  if (!index.isSuspended()) index.repairAll();
+  repairUnlessSuspended(index);
   index.describe(snapshot_, indexInfo_, libraryInfo_);
   clearChanges();
   closeIndex();

@@ -94,12 +94,17 @@ void KOVAtElementHandler::openSemaphores() {
 
 void KOVAtElementHandler::detach() {
   if (!isAttached()) return;
+  releaseStarter();
   entry_ = nullptr;
   if (semaphoreSet_->isIdle()) {
     masterBase_.get_idleAdminSets().keep(cacheSlot_, std::move(semaphoreSet_));
   } else {
     semaphores_->close();
   }
+}
+
+void KOVAtElementHandler::releaseStarter() {
+  if (std::exchange(starterWaits_, false)) semaphores_->post2proc(KOV_AT_EVENT_PROCESS);
 }
 
 KOVShAtEntry& KOVAtElementHandler::findSlot() {

@@ -228,6 +228,11 @@ void KOVIndexCatalogEntryProxy::releaseProc() {
   attached().get_semHandler().post2proc(KOV_AT_EVENT_PROCESS);
 }
 
+void KOVIndexCatalogEntryProxy::releaseProcOnceRunning() {
+  handler_->accessEvenIfSuspended();
+  handler_->keepStarterWaiting();
+}
+
 void KOVIndexCatalogEntryProxy::abandonProc() {
   if (!handler_->isAttached()) return;
   KOVAtElementSemHandler& semaphores = handler_->get_semHandler();

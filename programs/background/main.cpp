@@ -1,7 +1,6 @@
 // ornqzbck, the background program: runs one update, reorganisation or clean-up of one index.
 //
-// Its starter has reserved a place for it in the pid table, and waits until it has opened the
-// index.
+// Its starter has reserved a place for it in the pid table, and waits until it has begun its run.
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -76,7 +75,7 @@ void run(const KOVLocation& instance, const Function& function, const KOVIndexID
       [](int signal) { logLine("ornqzbck", "ended by signal " + std::to_string(signal)); });
 
   const auto index = KOVIndexFactory::createIndex(environment, id, KOV_BACKGROUND);
-  index->get_pCEP()->releaseProc();
+  index->get_pCEP()->releaseProcOnceRunning();
   performAndRecordFailure(function, *index);
 }
 

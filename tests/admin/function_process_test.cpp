@@ -71,6 +71,35 @@ TEST_F(FunctionProcess, ReturnsOnceTheProgramHasTakenOverItsPlace) {
   }
 }
 
+TEST_F(FunctionProcess, ReturnsOnlyWhenTheNextStartWouldBeRefused) {
+  ChildProcess program([&](Peer& parent) {
+    awaitArguments();
+    const auto index = instance_.open("DOCS", KOV_BACKGROUND);
+    index->releaseProcOnceRunning();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // for a hasty starter to go on
+    index->get_updateController().start();
+    parent.await();
+  });
+  KOVUpdateProcess update(instance_.environment(), *index_);
+  update.init();
+  update.start();
+  EXPECT_RAISES(KOVReorgProcess(instance_.environment(), *index_).init(), 1032);
+  program.notify();
+  EXPECT_EQ(program.wait(), 0);
+}
+
+TEST_F(FunctionProcess, AProgramThatNeverRunsDoesNotKeepItsStarterWaiting) {
+  KOVUpdateProcess update(instance_.environment(), *index_);
+  update.init();
+  ChildProcess program([&](Peer&) {
+    awaitArguments();
+    instance_.open("DOCS", KOV_BACKGROUND)->releaseProcOnceRunning();
+  });
+  update.start();
+  EXPECT_EQ(program.wait(), 0);
+  expectNothingClaimed();
+}
+
 TEST_F(FunctionProcess, AStartThatFailsGivesBackItsClaims) {
   const auto startUpdate = [&] {
     KOVUpdateProcess process(instance_.environment(), *index_);

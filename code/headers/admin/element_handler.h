@@ -75,6 +75,10 @@ class KOVAtElementHandler final : public KOVLockable {
   // Clears the in-process marks of runs whose process has ended.
   void repair();
 
+  // For a background program, whose starter waits until `releaseStarter` or `detach`.
+  void keepStarterWaiting() { starterWaits_ = true; }
+  void releaseStarter();
+
  private:
   void attach();
   KOVShAtEntry& findSlot();
@@ -92,6 +96,7 @@ class KOVAtElementHandler final : public KOVLockable {
   std::unique_ptr<KOVAtOSSemElement> semaphoreSet_;
   std::optional<KOVAtElementSemHandler> semaphores_;
   int holds_ = 0;
+  bool starterWaits_ = false;
 
   KOVAtIndexInfo committed_;
   std::optional<KOVShAtEntry::Version> committedVersion_;

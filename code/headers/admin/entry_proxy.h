@@ -66,6 +66,10 @@ class KOVIndexCatalogEntryProxy {
   void prepareBackgroundProxy();
   void releaseBackgroundProxy();
 
+  // Like `releaseProc`, in any state of suspension, but only once a run has its mutex or the proxy
+  // goes. Until then the next starter would find the index idle, and start a program in vain.
+  void releaseProcOnceRunning();
+
   // What `get_info`, `fillIndexInfo` and `get_libraryInfo` give, also of a suspended index.
   void describe(KOVAtIndexInfo& record, KOVIndexInfo& index, KOVLibraryInfo& library);
 

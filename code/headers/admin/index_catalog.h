@@ -2,7 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
+#include "code/headers/admin/index_types.h"
 #include "code/headers/admin/shared_tables.h"
 
 namespace orn {
@@ -43,6 +45,8 @@ class KOVIndexCatalog {
                                                        KOV_PROCESS_TYPE type);
   // Brings the index into the master cache, sets the cursor to it, and counts one use.
   std::int32_t access(const KOVIndexID& id, MasterCache::Cursor& cursor, KOV_PID_PROCESS_TYPE type);
+  // The type of an index that is in the master cache. It needs no place in the pid table.
+  std::optional<KOVIndexType> typeOfCachedIndex(const KOVIndexID& id);
   // Gives back one use that the calling thread has of the entry at `position`, and up to so many
   // of its reservations. What exit handling has given back already is not given back again.
   void endUse(std::uint32_t position, KOV_PID_PROCESS_TYPE type, std::uint32_t reservations = 0);
