@@ -31,9 +31,16 @@ class ScopeSurvey {
     std::int32_t reason = 0;
     if (!index.isAvailable(reason)) return entry.setStatus(static_cast<std::uint16_t>(reason));
 
+    KOVIndexType type = kDefaultIndexType;
+    try {
+      type = index.getIndexType();
+      allHaveModels_ = allHaveModels_ && index.testIndexFlag(kDocumentModelBit);
+    } catch (const KOVException& error) {
+      // It was suspended just now, which must not cost the answers of the other indexes.
+      return entry.setStatus(error.getServerRC());
+    }
     entry.setUsable();
-    allHaveModels_ = allHaveModels_ && index.testIndexFlag(kDocumentModelBit);
-    type_ = type_ ? mergeTypes(*type_, index.getIndexType()) : index.getIndexType();
+    type_ = type_ ? mergeTypes(*type_, type) : type;
   }
 
   // Nothing while no index is usable.

@@ -71,7 +71,8 @@ void PlannedQuery::start(KOVQZEnvironment& environment, const KOVScopeEntryBase&
   // The index may have been taken away since the query builder looked at it.
   if (std::int32_t reason = 0; !handle->isAvailable(reason)) return list.setStatus(reason);
   try {
-    handle->getSearchController().start();
+    controller_ = &handle->getSearchController();
+    controller_->start();
   } catch (const KOVException& refusal) {
     return list.setStatus(refusal.getServerRC());
   }
@@ -120,7 +121,7 @@ void PlannedQuery::getSlice(KOVSRL& list, std::uint32_t first, std::uint32_t las
 
 void PlannedQuery::endSearchSession() {
   const KOVRefCountLink<KOVSrchIndex> handle = std::exchange(index(), {});
-  const ScopeExit stop([&] { handle->getSearchController().stop(); });
+  const ScopeExit stop([&] { controller_->stop(); });
   if (auto session = std::move(session_)) {
     session->dropHits();
     sessions_.keep(std::move(session));

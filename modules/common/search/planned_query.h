@@ -38,6 +38,7 @@ class PlannedQuery final : public KOVIntQueryInterface {
   QueryPlan plan_;
   KeptSessions& sessions_;
   const KOVScopeEntryBase* entry_ = nullptr;  // of the index being searched
+  KOVSearchCtr* controller_ = nullptr;  // of that index, which refuses to give it once suspended
   std::unique_ptr<SearchSession> session_;    // dropped when it fails
   // One for each index searched. The found documents point into them until they are written.
   std::deque<QueryOutcome> outcomes_;
