@@ -70,11 +70,15 @@ void Connections::keep(os::Socket& connection) {
   const int descriptor = connection.descriptor();
   // Passing through the mutex hands what this task did to the connection to the next one.
   std::unique_lock(mutex_).unlock();
-  if (!watch(EPOLL_CTL_MOD, descriptor, events)) drop(connection);
+  std::unique_lock handingOn(static_cast<Client&>(connection).handingOn);
+  const bool watched = watch(EPOLL_CTL_MOD, descriptor, events);
+  handingOn.unlock();
+  if (!watched) drop(connection);
 }
 
 void Connections::drop(os::Socket& connection) {
   const int descriptor = connection.descriptor();
+  std::unique_lock(static_cast<Client&>(connection).handingOn).unlock();
   watch(EPOLL_CTL_DEL, descriptor, 0);
   const std::lock_guard lock(mutex_);
   open_.erase(descriptor);

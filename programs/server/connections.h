@@ -23,6 +23,13 @@ class Connections {
   void stop();
 
  private:
+  struct Client : os::Socket {
+    using Socket::Socket;
+
+    // Its next turn may begin, and end in closing it, before the call that allowed it has returned.
+    std::mutex handingOn;
+  };
+
   void acceptOne();
   bool watch(int operation, int descriptor, std::uint32_t events);
 
@@ -30,7 +37,7 @@ class Connections {
   os::Descriptor poll_;
   os::Descriptor stopping_;
   std::mutex mutex_;
-  std::map<int, os::Socket> open_;  // by descriptor
+  std::map<int, Client> open_;  // by descriptor
   bool stopped_ = false;
 };
 

@@ -21,7 +21,8 @@ std::vector<std::string> mappedSharedFiles() {
   std::vector<std::string> paths;
   std::ifstream maps("/proc/self/maps");
   for (std::string line; std::getline(maps, line);) {
-    if (const auto at = line.find("/dev/shm/"); at != line.npos) paths.push_back(line.substr(at));
+    if (const auto at = line.find("/dev/shm/orn."); at != line.npos)
+      paths.push_back(line.substr(at));
   }
   return paths;
 }

@@ -39,7 +39,7 @@ class PlannedQuery final : public KOVIntQueryInterface {
   KeptSessions& sessions_;
   const KOVScopeEntryBase* entry_ = nullptr;  // of the index being searched
   KOVSearchCtr* controller_ = nullptr;  // of that index, which refuses to give it once suspended
-  std::unique_ptr<SearchSession> session_;    // dropped when it fails
+  std::unique_ptr<SearchSession> session_;  // dropped when it fails
   // One for each index searched. The found documents point into them until they are written.
   std::deque<QueryOutcome> outcomes_;
 };
