@@ -35,12 +35,14 @@ class Analysis {
     outcome_.sections.resize(outcome_.text.size(), piece.sections);
     outcome_.characters += characters_.take(piece.text, false);
     scanner_.feed(piece.text);
-    for (ScannedWord word; scanner_.next(word);) add(word);
+    for (ScannedWords words = scanner_.next(); !words.empty(); words = scanner_.next()) {
+      for (const ScannedWord& word : words) add(word);
+    }
   }
 
   Outcome finish() {
     outcome_.characters += characters_.take({}, true);
-    if (ScannedWord word; scanner_.finishWord(word)) add(word);
+    for (const ScannedWord& word : scanner_.finishWord()) add(word);
     return std::move(outcome_);
   }
 
