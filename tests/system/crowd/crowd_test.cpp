@@ -91,6 +91,9 @@ class ManyAtOnce : public testing::TestWithParam<Room> {};
 
 TEST_P(ManyAtOnce, GetCommittedAnswersAndLeaveNothingBehind) {
   const std::chrono::milliseconds time = longForm() ? 2min : 2000ms;
+  // With a heap for each task, sessions that pass from one to the other leave holes in all of them,
+  // and those would drown a leak.
+  const ScopedVariable oneHeap("MALLOC_ARENA_MAX", "1");
   ServedInstance instance(GetParam().settings);
   const int server = instance.server().pid();
   Crowd crowd(instance, GetParam().indexes, kClients, GetParam().excuses);
