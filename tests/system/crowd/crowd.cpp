@@ -140,9 +140,9 @@ void Crowd::Member::awaitEnd(const CrowdIndex& index) {
   }
 }
 
-void Crowd::Member::create(const CrowdIndex& index) {
+void Crowd::Member::create(const CrowdIndex& index, KOVIndexType type) {
   const std::lock_guard lock(crowd_.instanceClientMutex_);
-  crowd_.instance_.createFileIndex(index.index(), below(3) == 0 ? kNgramIndex : kLinguisticIndex);
+  crowd_.instance_.createFileIndex(index.index(), type);
 }
 
 void Crowd::Member::fill(CrowdIndex& index) {
@@ -153,9 +153,11 @@ void Crowd::Member::fill(CrowdIndex& index) {
   EXPECT_TRUE(run(index, KOVFCT_UPDATE));
 }
 
+// An n-gram index never uses a document number again, so it grows with every reorganisation. These
+// stay the same size, and the server has no excuse for growing.
 void Crowd::Member::createAndFillAll() {
   for (CrowdIndex& index : crowd_.indexes_) {
-    create(index);
+    create(index, kLinguisticIndex);
     fill(index);
   }
   crowd_.served_.clear();

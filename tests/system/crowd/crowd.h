@@ -75,7 +75,7 @@ class Crowd::Member {
   bool schedule(CrowdIndex& index, int writer);
   bool askForState(const CrowdIndex& index, IndexCounts& counts);
   bool run(CrowdIndex& index, KOVEnumFctCode function);
-  void create(const CrowdIndex& index);  // of the one module or the other
+  void create(const CrowdIndex& index, KOVIndexType type);
   // A request of each writer, and an update.
   void fill(CrowdIndex& index);
   void createAndFillAll();  // before any member is added; not counted in the figures

@@ -136,7 +136,7 @@ void disturb(Crowd::Member& member, CrowdIndex& index, int how) {
     client.call(command::kClearIndex, name);
   } else if (how == 1) {
     client.call(command::kDeleteIndex, name);
-    member.create(index);
+    member.create(index, member.below(2) == 0 ? kNgramIndex : kLinguisticIndex);
   } else {
     client.suspend(name, how == 2 ? SuspendMode::Completely : SuspendMode::QueriesOnly);
     client.call(command::kResumeIndex, name);
