@@ -1,7 +1,6 @@
 // Paging the result of a query ("GETL") and purging queries ("PURQ").
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 #include "code/eheaders/argument_scanner.h"
 #include "code/eheaders/core_requests.h"
@@ -36,8 +35,9 @@ class ResultRequest {
 
   void run() {
     if (area_.code() == kGetList) {
-      const bool continues = std::exchange(session_.pendingContinuation, {}) == kGetList;
-      if (continues || beginList()) page();
+      // The continuation outlives the last page: until another request comes, one more "GETL"
+      // answers an empty page. The dispatcher drops it for any other request.
+      if (session_.pendingContinuation == kGetList || beginList()) page();
     } else if (area_.code() == kPurge) {
       purge();
     } else {
@@ -45,10 +45,15 @@ class ResultRequest {
     }
     state_.lastRequest = area_.code();
     state_.lastReturnCode = area_.returnCode();
-    if (session_.pendingContinuation.empty()) state_.block = {};
+    if (!pagesRemain()) state_.block = {};
   }
 
  private:
+  bool pagesRemain() const {
+    return session_.pendingContinuation == area_.code() &&
+           area_.returnCode() == static_cast<std::int16_t>(Severity::Warning);
+  }
+
   // Answers false, so that a check can end with it.
   bool report(std::string_view id, Severity severity, std::initializer_list<Insert> inserts = {}) {
     kovputMsg(scb_, "KOVRA00", id, severity, inserts);

@@ -64,7 +64,12 @@ TEST_F(ResultPaging, ALongListGoesOnUntilAnotherRequestComes) {
   EXPECT_FALSE(area.hasMore());
   EXPECT_EQ(page(), entries(2707, 3000));
   EXPECT_EQ(ResultPage(area).totalEntries(), 3000);
-  EXPECT_EQ(send("GETL"), "8 RA002");
+  for (int more = 0; more < 2; ++more) {
+    EXPECT_EQ(send("GETL"), "0") << "past the last page, again";
+    EXPECT_FALSE(area.hasMore());
+    EXPECT_EQ(area.replyLength(), 52);
+    EXPECT_TRUE(page().empty());
+  }
 
   EXPECT_EQ(send("GETL", "1"), "4");
   EXPECT_EQ(send("PURQ"), "8 RA002");
