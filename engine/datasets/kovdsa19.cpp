@@ -43,7 +43,7 @@ std::uint16_t dsagctl(SystemCtlBlk& ctl, DataSetName name, std::uint8_t& rc,
     const ByteSpan record = buffer.span();
     readControlRecord(*dataSet, record);
     dataSet->sawControlRecord(record);
-    if (!hasIdentityOf(*dataSet, record)) dataSet->refuse("DS19A");
+    if (!hasIdentityOf(*dataSet, record)) dataSet->fail("DS19A");
     copyFields(kind, record, targets);
   });
 }

@@ -16,7 +16,8 @@ ByteSpan SingleRecordSet::load(std::uint32_t number, std::string_view failureId)
     if (isChanged_) writePendingRecord("DS23A");
     held_ = 0;
     readByNumber(number, record_.span(), failureId);
-    checkStamp(record_.span());
+    // A record of another generation fails the data set for good, as a read that failed does.
+    if (const std::string_view id = stampMismatch(record_.span()); !id.empty()) fail(id);
     held_ = number;
   }
   return record_.span().subspan(relative::kData);

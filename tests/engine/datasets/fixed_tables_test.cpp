@@ -77,6 +77,16 @@ TEST_F(Fix, AFailingRewriteIsReported) {
   EXPECT_EQ(get({0, 0}), "DS00A");
 }
 
+TEST_F(Fix, ARecordOfAnotherGenerationFailsTheDataSet) {
+  reopen("AFIX");
+  access().primaryStamp[7] = 9;
+  EXPECT_EQ(get({0, 0}), "DS00B");
+  access().primaryStamp[7] = 8;
+  EXPECT_EQ(get({0, 0}), "DS00A") << "until the close";
+  reopen("AFIX");
+  EXPECT_EQ(get({0, 0}), std::string(10, '\0'));
+}
+
 TEST_F(Can, RecordsComeBackByTheirNumber) {
   create("ACAN");
   OwnedArea<DataArea> area;
@@ -95,6 +105,12 @@ TEST_F(Can, RecordsComeBackByTheirNumber) {
   }
   EXPECT_EQ(outcome(dsagcan(ctl, "PCAN", rc, 3, area)), "DS24A");
   EXPECT_EQ(outcome(dsagcan(ctl, "PCAN", rc, 1, area)), "DS00A");
+
+  reopen("ACAN");
+  access().primaryStamp[7] = 7;
+  EXPECT_EQ(outcome(dsagcan(ctl, "PCAN", rc, 1, area)), "DS00C");
+  access().primaryStamp[7] = 8;
+  EXPECT_EQ(outcome(dsagcan(ctl, "PCAN", rc, 1, area)), "DS00A") << "until the close";
 }
 
 }  // namespace

@@ -140,15 +140,21 @@ TEST_F(ControlRecord, FieldsAreUpdatedInPlace) {
   EXPECT_EQ(highest, 7);
 }
 
-TEST_F(ControlRecord, OfAnotherIndexOrUnreadableGivesNoField) {
+TEST_F(ControlRecord, OfAnotherIndexOrUnreadableGivesNoFieldAndFailsTheDataSet) {
   create("ADOX");
-  reopen("ADOX");
   std::uint32_t highest = 99;
   const auto read = [&] {
     return outcome(dsagctl(ctl, "ADOX", rc, {{control::kHighestDocument, highest}}));
   };
+  reopen("ADOX");
   access().indexName[0] = 'X';
   EXPECT_EQ(read(), "DS19A");
+  access().indexName[0] = 'T';
+  EXPECT_EQ(read(), "DS00A") << "until the close";
+  reopen("ADOX");
+  EXPECT_EQ(read(), "0");
+  highest = 99;
+
   writeFile(directory / "orndoxp1.dat", "short");
   EXPECT_EQ(read(), "DS19B");
   EXPECT_EQ(read(), "DS00A");
