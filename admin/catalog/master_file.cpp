@@ -49,7 +49,7 @@ bool KOVMtFile::find(const KOVShMtEntry& entry) {
 }
 
 KOVShMtHeaderEntry KOVMtFile::readHeader() {
-  openRO();
+  open(os::OpenMode::Read, Error::FileRead);  // a file that is not there has no header either
   const auto closing = closeOnExit();
   KOVShMtHeaderEntry header;
   if (!read(Persistent(header))) raise(Error::FileRead, path());

@@ -48,6 +48,8 @@ class KOVListFile {
   bool removeAt(std::int32_t offset);
 
  protected:
+  // As the three above, but a failure raises `failure`.
+  void open(os::OpenMode mode, Error failure);
   // Puts a closed file with nothing but this header in place, in one step (1007).
   void iCreate(const KOVPersistency& header);
   // Moves behind the header (1002).
@@ -56,7 +58,6 @@ class KOVListFile {
   void iCompress();
 
  private:
-  void open(os::OpenMode mode, Error failure);
   bool readFrame(std::int32_t offset, std::uint32_t& length);
   bool readBody();
   bool findEnd();

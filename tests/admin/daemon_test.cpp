@@ -201,6 +201,15 @@ TEST(Daemon, StartRefusesABadMasterFileAndLeavesItAlone) {
     EXPECT_RAISES(instance.start(), c.error);
     EXPECT_EQ(readFile(path), bad);
   }
+  os::removeFile(path);
+  try {
+    instance.start();
+    ADD_FAILURE() << "started without a master file";
+  } catch (const KOVException& error) {
+    EXPECT_EQ(error.code(), Error::FileRead);
+    EXPECT_THAT(error.inserts(), ElementsAre(path));
+  }
+  EXPECT_FALSE(os::exists(path));
   writeFile(path, good);
   {
     const ScopedVariable debugger("ORNDBGPGM", instance / "no such program");
