@@ -7,7 +7,6 @@
 #include "code/headers/admin/index_catalog.h"
 #include "code/headers/admin/search_controller.h"
 #include "platform/documents/document_model.h"
-#include "platform/services/strings.h"
 
 namespace orn {
 
@@ -33,11 +32,9 @@ KOVSrchIndex::~KOVSrchIndex() = default;
 
 void KOVSrchIndex::loadDocumentModel() {
   KOVDocumentModelDitEntry rule;
-  KOVString name;
-  if (KOVDocumentInputTable(getDataDirectory()).getIndexingRules(rule)) {
-    name = KOVString(rule.get_name(), rule.get_ccsid()).convert2System();
-  }
-  model_ = std::make_unique<KOVDocumentModel>(getDataDirectory(), name.view());
+  std::string name;
+  if (KOVDocumentInputTable(getDataDirectory()).getIndexingRules(rule)) name = rule.systemName();
+  model_ = std::make_unique<KOVDocumentModel>(getDataDirectory(), name);
 }
 
 // Even after a resume: the handle has no model, and must not pass for that of a usable index.

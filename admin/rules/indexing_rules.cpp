@@ -2,6 +2,7 @@
 #include "code/headers/admin/indexing_rules.h"
 
 #include "platform/services/buffer.h"
+#include "platform/services/code_page.h"
 #include "platform/services/errors.h"
 
 namespace orn {
@@ -79,6 +80,10 @@ KOVDocumentModelDitEntry::KOVDocumentModelDitEntry(std::string_view name, std::u
     : KOVDitEntry(
           {.type = InputRuleType::DocumentModel, .ccsid = ccsid, .modelName = modelName(name)}) {
   if (name.size() > kMaxModelName) raise(Error::ValueTooLong);
+}
+
+std::string KOVDocumentModelDitEntry::systemName() const {
+  return toUtf8(rule_.modelName, rule_.ccsid);
 }
 
 void KOVDocumentModelDitEntry::write(KOVBuffer& reply) const {

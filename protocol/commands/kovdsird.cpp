@@ -4,6 +4,7 @@
 #include "code/headers/admin/environment.h"
 #include "code/headers/admin/index_catalog.h"
 #include "platform/documents/document_model.h"
+#include "platform/services/code_page.h"
 #include "protocol/commands/index_command.h"
 
 namespace orn {
@@ -30,9 +31,13 @@ void checkRules(const KOVSrchIndex& index, const KOVDefaultDitEntry& rule,
   }
   if (excludesModel(rule.get_format())) raise(Error::FormatNotForModel);
   if (!namesModel) return;
-  const std::string name = toUtf8(model.get_name(), model.get_ccsid());
+  // The name is checked as the index will read it, in the CCSID sent with it: its bytes alone
+  // would let pass a name that no open of the index finds, or one that makes every open fail.
+  if (!isKnownCodePage(model.get_ccsid())) raise(Error::UnknownDocumentModel);
   KOVDocumentModel* current = index.get_documentModel();
-  if (!current || !current->setDocumentModel(name.c_str())) raise(Error::UnknownDocumentModel);
+  if (!current || !current->setDocumentModel(model.systemName().c_str())) {
+    raise(Error::UnknownDocumentModel);
+  }
 }
 
 // An index with a document model has no index object while its table makes no sense. That must not

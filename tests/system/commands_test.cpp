@@ -187,24 +187,38 @@ TEST_F(Commands, ReplaceATableThatMadeItsIndexUnusable) {
 }
 
 TEST_F(Commands, CheckIndexingRulesAgainstTheIndex) {
-  const auto rules = [](const char* format, const std::string& model, const char* end = "C5") {
+  const auto rules = [](const char* format, const std::string& model, const char* end = "C5",
+                        const char* modelCcsid = "0333") {
     return std::string("0005 022B E2  0007 022C C1") + format +
            "0007 0073 C1 0333  0007 0074 C1 126A" +
-           (model.empty() ? "" : "0007 0073 C1 0333" + textItem("022D", model)) + "0005 022B" + end;
+           (model.empty() ? ""
+                          : "0007 0073 C1" + std::string(modelCcsid) + textItem("022D", model)) +
+           "0005 022B" + end;
   };
   const std::string plain = textItem("003C", "PLAIN");
   writeFile(instance / "ornmodel.ini", "[m]\n\nsections = a, b\n; unended");
   ASSERT_EQ(create("DOCS", "0006 0046 C1 01"), 0);
   ASSERT_EQ(create("PLAIN", ""), 0);
+  // A model name is read in its CCSID: "m" in code page 37 is "_", and 0 is no code page.
   const std::pair<std::string, int> refused[] = {
-      {kDocs + rules("000E", "m"), 447},       {kDocs + rules("1042", ""), 447},
-      {kDocs + rules("0010", "other"), 448},   {kDocs + rules("0010", std::string(33, 'm')), 116},
-      {kDocs + rules("0010", "m", "E2"), 116}, {kDocs, 116},
-      {plain + rules("0010", ""), 449},        {plain + rules("000E", "m"), 449},
+      {kDocs + rules("000E", "m"), 447},
+      {kDocs + rules("1042", ""), 447},
+      {kDocs + rules("0010", "other"), 448},
+      {kDocs + rules("0010", std::string(33, 'm')), 116},
+      {kDocs + rules("0010", "m", "E2"), 116},
+      {kDocs, 116},
+      {plain + rules("0010", ""), 449},
+      {plain + rules("000E", "m"), 449},
+      {kDocs + rules("0010", "m", "C5", "0025"), 448},
+      {kDocs + rules("0010", "m", "C5", "0000"), 448},
   };
   for (const auto& [data, code] : refused)
     EXPECT_TRUE(answers("KOVSRCSIDXR", data, "", code)) << data;
   EXPECT_EQ(ask("KOVUPDAT").code, 1033);
+
+  const std::string ebcdicM = "\x94";
+  EXPECT_TRUE(answers("KOVSRCSIDXR", kDocs + rules("0010", ebcdicM, "C5", "0025")));
+  EXPECT_TRUE(answers("KOVSRCGIDXR", kDocs, rules("0010", ebcdicM, "C5", "0025")));
 
   EXPECT_TRUE(answers("KOVSRCSIDXR", kDocs + rules("0010", "m")));
   EXPECT_TRUE(answers("KOVSRCGIDXR", kDocs, rules("0010", "m")));

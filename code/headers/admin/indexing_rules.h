@@ -1,6 +1,7 @@
 // The entries of a document input table: the rules by which an index reads its documents.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/documents/input_table_format.h"
@@ -68,6 +69,9 @@ class KOVDocumentModelDitEntry : public KOVDitEntry {
 
   std::string_view get_name() const { return rule_.modelName; }
   std::uint16_t get_ccsid() const { return rule_.ccsid; }
+  // The name in the system's code page, read in the rule's CCSID: the name of the model that the
+  // index is given. An unknown CCSID is 1960.
+  std::string systemName() const;
 
   using KOVDitEntry::read;
   using KOVDitEntry::write;
