@@ -100,15 +100,17 @@ void KOVAtElementSemHandler::lock(KOV_AT_SEM_MUTEX which) {
   role.wait == os::kNoWait ? checkAnswer(answer, role.failure) : checkWait(answer, role.failure);
 }
 
-bool KOVAtElementSemHandler::tryLock(KOV_AT_SEM_MUTEX which, std::int32_t milliseconds) {
+bool KOVAtElementSemHandler::tryLock(KOV_AT_SEM_MUTEX which, std::int32_t milliseconds,
+                                     std::optional<Error> failure) {
   if (!isKnown(which)) return false;
   const int answer = mutexOf(*element_, which).request(milliseconds);
-  checkAnswer(answer, os::kTimedOut, kRoles[which].failure);
+  checkAnswer(answer, os::kTimedOut, failure.value_or(kRoles[which].failure));
   return answer == os::kDone;
 }
 
-void KOVAtElementSemHandler::unlock(KOV_AT_SEM_MUTEX which) {
-  if (isKnown(which)) checkAnswer(mutexOf(*element_, which).release(), kRoles[which].failure);
+void KOVAtElementSemHandler::unlock(KOV_AT_SEM_MUTEX which, std::optional<Error> failure) {
+  if (!isKnown(which)) return;
+  checkAnswer(mutexOf(*element_, which).release(), failure.value_or(kRoles[which].failure));
 }
 
 bool KOVAtElementSemHandler::isRunning(KOV_AT_SEM_MUTEX which) {

@@ -36,13 +36,16 @@ void KOVQueueCtr::start() {
 
 // A mutex is not fair: who releases it and asks again at once is ahead of those who sleep on it.
 // So the way to the queue leads through the spare mutex, which the next in line holds meanwhile.
+// Being part of the queue's lock, it fails as the queue's mutex does.
 void KOVQueueCtr::waitForTurn() {
   // The mutex would let its holder in a second time, and waiting cannot help.
   if (semaphores().mutex(KOV_AT_MUTEX_QUEUE).isHeldByThisThread()) raise(Error::TimedOut);
 
   const os::Deadline deadline{os::Milliseconds(kWaitLimitMs)};
-  if (!semaphores().tryLock(KOV_AT_MUTEX_SPARE, kWaitLimitMs)) raise(Error::TimedOut);
-  ScopeExit leaveTurnstile([this] { semaphores().unlock(KOV_AT_MUTEX_SPARE); });
+  if (!semaphores().tryLock(KOV_AT_MUTEX_SPARE, kWaitLimitMs, Error::QueueMutex)) {
+    raise(Error::TimedOut);
+  }
+  ScopeExit leaveTurnstile([this] { semaphores().unlock(KOV_AT_MUTEX_SPARE, Error::QueueMutex); });
   while (!semaphores().tryLock(KOV_AT_MUTEX_QUEUE, kWaitSliceMs)) {
     if (deadline.expired()) raise(Error::TimedOut);
   }

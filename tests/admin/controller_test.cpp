@@ -221,6 +221,17 @@ TEST_F(Controllers, AWaiterGetsTheQueueBeforeItsHolderGetsItAgain) {
   EXPECT_EQ(waiter.wait(), 0);
 }
 
+TEST_F(Controllers, WhatFailsOnTheWayToTheQueueIsAFailureOfTheQueue) {
+  const auto handler = newHandler();
+  KOVQueueCtr queue(instance_.environment(), *handler, index_->get_updateController());
+  KOVAtElementSemHandler& set = handler->get_semHandler();
+  set.close();
+  EXPECT_RAISES(queue.start(), Error::QueueMutex);
+  set.open(instance_.tables().masterBase.adminSetKey(index_->get_position() - 1));
+  queue.start();
+  queue.stop();
+}
+
 TEST_F(Controllers, ManyUsersOfTheQueueTakeTurns) {
   constexpr int kUsers = 8;
   constexpr int kRuns = 5;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "platform/os/semaphores.h"
+#include "platform/services/errors.h"
 #include "platform/services/scope_guard.h"
 
 namespace orn {
@@ -72,9 +74,11 @@ class KOVAtElementSemHandler {
   void remove() {}  // the objects go with their last handle
 
   void lock(KOV_AT_SEM_MUTEX which);
-  // With a wait of the caller's choosing; false when the mutex stayed busy.
-  bool tryLock(KOV_AT_SEM_MUTEX which, std::int32_t milliseconds);
-  void unlock(KOV_AT_SEM_MUTEX which);
+  // With a wait of the caller's choosing; false when the mutex stayed busy. A caller that lends
+  // the mutex a purpose of its own may have its failures raise that purpose's code.
+  bool tryLock(KOV_AT_SEM_MUTEX which, std::int32_t milliseconds,
+               std::optional<Error> failure = std::nullopt);
+  void unlock(KOV_AT_SEM_MUTEX which, std::optional<Error> failure = std::nullopt);
   // Whether any thread holds it, the caller included. Always false for KOV_AT_MUTEX_PROCESS.
   bool isRunning(KOV_AT_SEM_MUTEX which);
   // For `wasAbandoned` and `isHeldByThisThread`; `which` must be one of the enumeration.
