@@ -32,8 +32,8 @@ void KOVSettings::set_settingsFileName(const char* name) {
 }
 
 std::uint32_t KOVSettings::get_pidTableCapacity() const {
-  const std::uint64_t places = std::uint64_t{numbers_.maxForegroundProcesses} +
-                               numbers_.maxBackgroundProcesses + numbers_.maxTasks;
+  const std::uint64_t places =
+      std::uint64_t{numbers_.maxForegroundProcesses} + numbers_.maxBackgroundProcesses + tasks_;
   return std::min<std::uint64_t>(places, UINT32_MAX);
 }
 

@@ -38,6 +38,17 @@ TEST_F(Settings, CorrectTheirNumbers) {
   for (const auto& c : cases) EXPECT_EQ((read(paths + c.text).*c.get)(), c.expected) << c.text;
 }
 
+TEST_F(Settings, CountTheClientTasksWhenEverTheyAreSet) {
+  writeFile(directory / kSettingsFileName, paths + "[Daemon]\nMaxForegroundProcesses=4");
+  KOVSettings settings(directory.location(), true);
+  settings.set_maxTasks(8);
+  settings.init();
+  EXPECT_EQ(settings.get_pidTableCapacity(), 4 + 30 + 8);
+  settings.set_maxTasks(2);
+  settings.init();
+  EXPECT_EQ(settings.get_pidTableCapacity(), 4 + 30 + 2);
+}
+
 TEST_F(Settings, TakeThePathsOfTheirSide) {
   const KOVSettings server = read(paths + "ORNCONFIGCL=/client");
   EXPECT_EQ(server.get_workPath().view(), "/w o/");

@@ -40,8 +40,9 @@ class KOVSettings {
   std::uint32_t get_maxForegroundProcesses() const { return numbers_.maxForegroundProcesses; }
   std::uint32_t get_maxBackgroundProcesses() const { return numbers_.maxBackgroundProcesses; }
 
-  // After `init`: the number of client tasks, which counts in the pid table's capacity.
-  void set_maxTasks(std::uint32_t tasks) { numbers_.maxTasks = tasks; }
+  // The number of client tasks, which counts in the pid table's capacity. It is no setting of the
+  // file, so `init`, before or after, leaves it alone.
+  void set_maxTasks(std::uint32_t tasks) { tasks_ = tasks; }
   std::uint32_t get_pidTableCapacity() const;
 
   KOVSharedKey get_masterCacheKey() const { return key_.withLetter('A'); }
@@ -58,7 +59,6 @@ class KOVSettings {
     std::uint32_t maxBackgroundProcesses = 30;
     std::uint32_t bufferSegmentSize = 32000;
     std::uint32_t bufferSegmentCount = 3;
-    std::uint32_t maxTasks = 0;
     KOVEnumLanguage defaultLanguage = kEnglish;
   };
 
@@ -72,6 +72,7 @@ class KOVSettings {
   OsClFilename settingsFile_;
   KOVSharedKey key_;
   Numbers numbers_;
+  std::uint32_t tasks_ = 0;
   bool server_;
 };
 
