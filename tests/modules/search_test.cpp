@@ -226,6 +226,30 @@ TEST_F(Search, OtherLanguagesAreNotStemmedAndOtherCodePagesAreConverted) {
   EXPECT_THAT(found("I", "arg{ ccsid=37 any=\x5C text=\x83\x81\x5C }"), ElementsAre("d"));
 }
 
+// The server keeps the engine sessions of its searches. One that met a damaged file must not be
+// kept with a data set that stays failed: once the file is sound again, so are the answers.
+TEST_F(Search, AnswersAgainOnceADamagedIndexIsSound) {
+  constexpr int kDocuments = 1500;  // so that the last word's records are not those of the first
+  std::map<std::string, std::string> documents;
+  for (int i = 0; i < kDocuments; ++i) documents["d" + std::to_string(i)] = "w" + std::to_string(i);
+  build("I", kLinguisticIndex, documents);
+  ASSERT_THAT(found("I", "arg{ text=w0 }"), ElementsAre("d0"));
+
+  const std::string last = std::to_string(kDocuments - 1);
+  const std::string query = "arg{ text=w" + last + " }";
+  const std::string directory = instance_.dataDirectory("I");
+  std::map<std::string, Bytes> sound;
+  for (const std::string& name : filesIn(directory)) {
+    const bool isDataSet = name.size() == 12 && (name[6] == 'p' || name[6] == 'u');  // orndoxp1.dat
+    if (!isDataSet) continue;
+    sound[name] = readFile(directory + name);
+    writeFile(directory + name, Bytes(sound[name].size(), 0));
+  }
+  EXPECT_EQ(search("I", query).code, static_cast<int>(Error::FileRead));
+  for (const auto& [name, content] : sound) writeFile(directory + name, content);
+  EXPECT_THAT(found("I", query), ElementsAre("d" + last));
+}
+
 TEST_F(Search, AnswersFromTheActiveGenerationWhenTheSelectorsComeRound) {
   build("I", kLinguisticIndex, {{"first", "dog"}});
   const auto addAndUpdate = [&](const std::string& id) {

@@ -52,6 +52,10 @@ class SearchedInstance {
   // `items` as for queryItems.
   Answer search(const std::string& index, const std::string& items);
 
+  std::string dataDirectory(const std::string& index) const {
+    return instance_ / (index + "/data/");
+  }
+
  private:
   ServedInstance instance_;
   std::map<std::string, KOVDIDList> requests_;
