@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "code/headers/admin/instance_layout.h"
 #include "platform/documents/document_model.h"
 #include "platform/documents/library.h"
 #include "platform/os/file.h"
