@@ -194,6 +194,35 @@ TEST_F(OrnProgram, FollowsTheChangesOfAFolder) {
   EXPECT_TRUE(eventually([&] { return sh.hits("D cat") == "b"; }));
 }
 
+TEST_F(OrnProgram, EveryArgumentArrivesAsTyped) {
+  writeFile(sh.document("e"), "[ab] and cat,dog");
+  writeFile(sh.document("f"), "ab, and a cat with a dog");
+  writeFile(sh.document("[e,f]"), "unlisted");
+  sh.ok("mkdir '[new]' && touch '[table]'");
+  sh.index("W");
+  sh.index("N", "--type ngram");
+  EXPECT_EQ(sh.hits("N '[ab]'"), "e");
+  EXPECT_EQ(sh.hits("W '[cat,dog]'"), "e");
+  EXPECT_EQ(sh.hits("W '[-c]'"), "");
+  EXPECT_EQ(sh.hits("W unlisted --within 'my docs/[e,f]'"), "[e,f]");
+  sh.ok("orn remove W '[e,f]' && orn update W");
+  EXPECT_EQ(sh.hits("W unlisted"), "");
+  sh.ok("orn add W '[e,f]' && orn update W");
+  EXPECT_EQ(sh.hits("W unlisted"), "[e,f]");
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"create '[X]' '[new]'", "\"[X]\" cannot be the name"},
+      {"create '[X]\x1F' '[new]'", "\"[X]\x1F\" cannot be the name"},
+      {"create X '[new]' --title '[draft]' && orn info X", "[draft]"},
+      {"list", "[new]/"},
+      {"disable W '[search]'", "[search]"},
+      {"set-input-table W '[table]'", "there is no rule"},
+  };
+  for (const auto& [command, printed] : cases) {
+    EXPECT_THAT(sh(std::string("orn ") + command + " 2>&1").out, HasSubstr(printed)) << command;
+  }
+}
+
 TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
   sh.ok("orn create D 'my docs' && orn add D");
   sh.ok("mkdir \"$ORN_INSTANCE/indexes/D/data/orndicp1.dat\"");
