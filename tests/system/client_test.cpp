@@ -223,6 +223,25 @@ TEST_F(OrnProgram, EveryArgumentArrivesAsTyped) {
   }
 }
 
+TEST_F(OrnProgram, NamesThatWouldTakeTwoLinesAreQuoted) {
+  writeFile(sh.document("two\nlines"), "cat");
+  writeFile(sh.document("tab\tand \"quote\""), "cat");
+  writeFile(sh.document("gone\x7F"), "cat");
+  sh.ok("orn create D 'my docs' && orn add D && rm 'my docs/gone\x7F' && orn update D");
+  const std::string folder = sh.document("");
+  const auto quoted = [&](const char* escaped) { return '"' + folder + escaped + '"'; };
+  EXPECT_EQ(sh.ok("orn search D --unranked cat"), folder + "a\n" + folder + "b\n" +
+                                                      quoted(R"(tab\tand \"quote\")") + '\n' +
+                                                      quoted(R"(two\nlines)") + '\n');
+  EXPECT_THAT(sh.ok("orn messages D"), testing::StartsWith(quoted(R"(gone\177)") + ": "));
+
+  sh.ok("mkdir 'new\nfolder' && orn create E 'new\nfolder'");
+  const std::string home = folder.substr(0, folder.size() - std::string_view("my docs/").size());
+  const std::string folderName = '"' + home + R"(new\nfolder/")";
+  EXPECT_THAT(sh.ok("orn list"), HasSubstr("E\t" + folderName + '\n'));
+  EXPECT_THAT(sh.ok("orn library E"), HasSubstr("folder       " + folderName + '\n'));
+}
+
 TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
   sh.ok("orn create D 'my docs' && orn add D");
   sh.ok("mkdir \"$ORN_INSTANCE/indexes/D/data/orndicp1.dat\"");

@@ -112,7 +112,7 @@ ExitCode create(Session& session) {
 
   session.client().createIndex(index, library);
   applyRuleOptions(session);
-  say("created " + name + " on " + library.get_id().str());
+  say("created " + name + " on " + quotedName(library.get_id().view()));
   return kSuccess;
 }
 
