@@ -242,6 +242,20 @@ TEST_F(OrnProgram, NamesThatWouldTakeTwoLinesAreQuoted) {
   EXPECT_THAT(sh.ok("orn library E"), HasSubstr("folder       " + folderName + '\n'));
 }
 
+TEST_F(OrnProgram, SaysWhatItLeavesOutOfAnAdd) {
+  sh.ok(
+      "orn create D 'my docs' && cd 'my docs' && mkfifo fifo && ln -s loop1 loop2 && "
+      "ln -s loop2 loop1 && ln -s nothing dangling");
+  const Printed added = sh("orn add D fifo loop1 dangling a");
+  EXPECT_EQ(added.code, 2);
+  EXPECT_EQ(added.out, "queued 1 document and left out 3 for the next `orn update D`\n");
+  EXPECT_EQ(added.err,
+            "orn: fifo is a FIFO, and is left out (1952)\n"
+            "orn: loop1 is a loop of symbolic links, and is left out (1952)\n"
+            "orn: dangling is a symbolic link to nothing, and is left out (1952)\n");
+  EXPECT_THAT(sh.fails("orn add D nothing"), HasSubstr("there is no file or folder nothing"));
+}
+
 TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
   sh.ok("orn create D 'my docs' && orn add D");
   sh.ok("mkdir \"$ORN_INSTANCE/indexes/D/data/orndicp1.dat\"");
