@@ -100,7 +100,8 @@ std::size_t Documents::collect(const Path& path, const KOVLocation& instance,
     if (entry->is_regular_file(vanished)) leftOut += collectFile(entry->path(), ids);
   }
   if (error) {
-    complain(explain(KOVException(Error::FileOpen, {path, error.message()}), {}).what());
+    const KOVException unreadable(Error::FileOpen, {quotedName(path.native()), error.message()});
+    complain(explain(unreadable, {}).what());
     ++leftOut;
   }
   return leftOut;
