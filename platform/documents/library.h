@@ -23,6 +23,9 @@ struct DIT_info_t {
   Bytes body;
 };
 
+// The library that serves the files below a folder; its library id is that folder.
+inline constexpr std::string_view kFilesLibrary = "files";
+
 // The file in which the installation would have the library of that name.
 std::string documentLibraryPath(const std::string& service);
 

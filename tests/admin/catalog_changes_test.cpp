@@ -80,15 +80,24 @@ TEST(CreateIndex, MakesTheFilesAndDeleteErasesThem) {
   EXPECT_EQ(instance.open("DOCS")->get_indexType(), 2) << "not the deleted index's admin record";
 }
 
+KOVLibraryInfo folderLibrary(std::string_view folder) {
+  KOVLibraryInfo library;
+  library.set_serverLS(KOVLibraryService("files"));
+  library.set_id(KOVLibID(folder));
+  return library;
+}
+
 TEST(CreateIndex, RefusesNamesAndPathsBeforeMakingAnything) {
-  const TestInstance instance("MaxIndexEntries = 2");
+  const TestInstance instance("MaxIndexEntries = 3");
   instance.createIndex("OLD");
   ASSERT_EQ(symlink((instance / "OLD").c_str(), (instance / "link").c_str()), 0);
   const std::string data = instance / "new/data";
   const std::string work = instance / "new/scratch";
+  const std::string documents = instance / "new/documents";
   const struct {
     KOVIndexInfo info;
     int error;
+    KOVLibraryInfo library = {};
   } cases[] = {
       {indexAt("$$MSTR$$", data, work), 1013},
       {indexAt("", data, work), 116},
@@ -98,22 +107,38 @@ TEST(CreateIndex, RefusesNamesAndPathsBeforeMakingAnything) {
       {indexAt("A\xFF", data, work), 116},
       {indexAt("A,B", data, work), 116},
       {indexAt("A'", data, work), 116},
+      {indexAt("A/B", data, work), 116},
+      {indexAt("..", data, work), 116},
+      {indexAt("A..", data, work), 116},
       {indexAt("NEW", "", work), 116},
       {indexAt("NEW", data, "relative"), 116},
       {indexAt("NEW", data + '\0' + "x", work), 116},
+      {indexAt("NEW", "/", work), 116},
+      {indexAt("NEW", data, "/dev/shm"), 116},
+      {indexAt("NEW", data, work), 116, folderLibrary("relative/documents")},
       {indexAt("NEW", data, instance / "new//./scratch/../data"), 1012},
+      {indexAt("NEW", documents, work), 1012, folderLibrary(documents)},
+      {indexAt("NEW", documents + "/below/data", work), 1012, folderLibrary(documents + "//")},
+      {indexAt("NEW", data, work), 1012, folderLibrary(instance / "new")},
       {indexAt("OLD", data, work), 1010},
       {indexAt("NEW", instance / "OLD/scratch/../data", work), 1011},
       {indexAt("NEW", data, instance / "link/scratch"), 1011},
+      {indexAt("NEW", instance / "OLD/scratch", work), 1011},
+      {indexAt("NEW", data, instance / "link/data"), 1011},
+      {indexAt("NEW", instance / "", work), 1011},
+      {indexAt("NEW", data, instance / "work"), 1011},
   };
   for (const auto& c : cases) {
-    EXPECT_RAISES(instance.createIndex(c.info), c.error) << " case " << &c - cases;
+    EXPECT_RAISES(instance.createIndex(c.info, c.library), c.error) << " case " << &c - cases;
     EXPECT_FALSE(os::exists(instance / "new"));
   }
 
-  instance.createIndex(indexAt("B\xC3\xBC-1", instance / "OLD/scratch", instance / "second"));
+  // The homes that the client makes in the instance are no documents of a folder above it.
+  instance.createIndex(indexAt("B\xC3\xBC-1", instance / "indexes/B/data", instance / "second"),
+                       folderLibrary(instance / ".."));
+  instance.createIndex(indexAt("a.b", data, work), folderLibrary(documents));
   EXPECT_RAISES(instance.createIndex("THIRD"), 1016);
-  EXPECT_EQ(instance.tables().masterCache.numberOfElements(), 3);
+  EXPECT_EQ(instance.tables().masterCache.numberOfElements(), 4);
 }
 
 TEST(CreateIndex, AFailureErasesOnlyWhatItMade) {

@@ -194,6 +194,68 @@ TEST_F(OrnProgram, FollowsTheChangesOfAFolder) {
   EXPECT_TRUE(eventually([&] { return sh.hits("D cat") == "b"; }));
 }
 
+TEST_F(OrnProgram, EveryArgumentArrivesAsTyped) {
+  writeFile(sh.document("e"), "[ab] and cat,dog");
+  writeFile(sh.document("f"), "ab, and a cat with a dog");
+  writeFile(sh.document("[e,f]"), "unlisted");
+  sh.ok("mkdir '[new]' && touch '[table]'");
+  sh.index("W");
+  sh.index("N", "--type ngram");
+  EXPECT_EQ(sh.hits("N '[ab]'"), "e");
+  EXPECT_EQ(sh.hits("W '[cat,dog]'"), "e");
+  EXPECT_EQ(sh.hits("W '[-c]'"), "");
+  EXPECT_EQ(sh.hits("W unlisted --within 'my docs/[e,f]'"), "[e,f]");
+  sh.ok("orn remove W '[e,f]' && orn update W");
+  EXPECT_EQ(sh.hits("W unlisted"), "");
+  sh.ok("orn add W '[e,f]' && orn update W");
+  EXPECT_EQ(sh.hits("W unlisted"), "[e,f]");
+
+  const std::pair<const char*, const char*> cases[] = {
+      {"create '[X]' '[new]'", "\"[X]\" cannot be the name"},
+      {"create '[X]\x1F' '[new]'", "\"[X]\x1F\" cannot be the name"},
+      {"create X '[new]' --title '[draft]' && orn info X", "[draft]"},
+      {"list", "[new]/"},
+      {"disable W '[search]'", "[search]"},
+      {"set-input-table W '[table]'", "there is no rule"},
+  };
+  for (const auto& [command, printed] : cases) {
+    EXPECT_THAT(sh(std::string("orn ") + command + " 2>&1").out, HasSubstr(printed)) << command;
+  }
+}
+
+TEST_F(OrnProgram, NamesThatWouldTakeTwoLinesAreQuoted) {
+  writeFile(sh.document("two\nlines"), "cat");
+  writeFile(sh.document("tab\tand \"quote\""), "cat");
+  writeFile(sh.document("gone\x7F"), "cat");
+  sh.ok("orn create D 'my docs' && orn add D && rm 'my docs/gone\x7F' && orn update D");
+  const std::string folder = sh.document("");
+  const auto quoted = [&](const char* escaped) { return '"' + folder + escaped + '"'; };
+  EXPECT_EQ(sh.ok("orn search D --unranked cat"), folder + "a\n" + folder + "b\n" +
+                                                      quoted(R"(tab\tand \"quote\")") + '\n' +
+                                                      quoted(R"(two\nlines)") + '\n');
+  EXPECT_THAT(sh.ok("orn messages D"), testing::StartsWith(quoted(R"(gone\177)") + ": "));
+
+  sh.ok("mkdir 'new\nfolder' && orn create E 'new\nfolder'");
+  const std::string home = folder.substr(0, folder.size() - std::string_view("my docs/").size());
+  const std::string folderName = '"' + home + R"(new\nfolder/")";
+  EXPECT_THAT(sh.ok("orn list"), HasSubstr("E\t" + folderName + '\n'));
+  EXPECT_THAT(sh.ok("orn library E"), HasSubstr("folder       " + folderName + '\n'));
+}
+
+TEST_F(OrnProgram, SaysWhatItLeavesOutOfAnAdd) {
+  sh.ok(
+      "orn create D 'my docs' && cd 'my docs' && mkfifo fifo && ln -s loop1 loop2 && "
+      "ln -s loop2 loop1 && ln -s nothing dangling");
+  const Printed added = sh("orn add D fifo loop1 dangling a");
+  EXPECT_EQ(added.code, 2);
+  EXPECT_EQ(added.out, "queued 1 document and left out 3 for the next `orn update D`\n");
+  EXPECT_EQ(added.err,
+            "orn: fifo is a FIFO, and is left out (1952)\n"
+            "orn: loop1 is a loop of symbolic links, and is left out (1952)\n"
+            "orn: dangling is a symbolic link to nothing, and is left out (1952)\n");
+  EXPECT_THAT(sh.fails("orn add D nothing"), HasSubstr("there is no file or folder nothing"));
+}
+
 TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
   sh.ok("orn create D 'my docs' && orn add D");
   sh.ok("mkdir \"$ORN_INSTANCE/indexes/D/data/orndicp1.dat\"");

@@ -66,9 +66,12 @@ class KOVIndexCatalog {
 
   // Changing the catalog. Each change is on disk when it returns.
 
-  // 116 for a name or path that cannot be used, 1010 to 1013 for one that is taken, 1015 or 1016
-  // without room, 1904 without the instance's model file. After a failure only the directories and
-  // what the file service made are left.
+  // 116 for a name or path that cannot be used: a directory "/" or /dev/shm, or a folder of the
+  // files library that is not absolute. 1010 or 1013 for a name that is taken; 1011 for a directory
+  // that another index or the instance has, in either role; 1012 when the data directory is the
+  // work directory, or the documents folder or inside it. 1015 or 1016 without room, 1904 without
+  // the instance's model file. After a failure only the directories and what the file service made
+  // are left.
   void createIndex(const KOVIndexInfo& info, const KOVLibraryInfo& library,
                    KOVIndexFileService& files);
   // Suspends the index first, and so raises 1048 for one that is suspended. 1041 when there is no

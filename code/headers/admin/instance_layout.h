@@ -7,6 +7,8 @@ namespace orn {
 
 // In the instance directory; the programs of the instance write their output there.
 inline constexpr char kLogFileName[] = "orn.log";
+// In the instance directory: the homes of the indexes whose directories the client chose.
+inline constexpr char kIndexesDirectory[] = "indexes/";
 
 // Gives the directory, which is made if need be, what an instance starts from:
 //

@@ -44,6 +44,38 @@ constexpr char kInputTable[] = R"(The table has one rule to a line:
   skip EXTENSION
   model NAME)";
 
+// CLI11 reads an argument that begins with '[' and ends with ']' as a list wherever it goes to a
+// list of values: it drops the brackets and splits at the commas. So that every argument arrives as
+// it was typed, such an argument gets a mark at its end while CLI11 reads it, and every value loses
+// it again before anything else sees it. An argument that ends with the mark already gets another,
+// so that no argument can be taken for a marked one.
+constexpr char kMark = '\x1F';
+
+std::vector<std::string> markedArguments(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  // CLI11 takes the arguments from the back.
+  for (int index = argc - 1; index > 0; --index) {
+    std::string argument = argv[index];
+    if (argument.starts_with('[') && (argument.ends_with(']') || argument.ends_with(kMark))) {
+      argument += kMark;
+    }
+    arguments.push_back(std::move(argument));
+  }
+  return arguments;
+}
+
+std::string unmarked(std::string value) {
+  if (value.starts_with('[') && value.ends_with(kMark)) value.pop_back();
+  return value;
+}
+
+void unmarkEveryValue(CLI::App& app) {
+  for (CLI::Option* option : app.get_options()) {
+    if (option->get_expected_max() > 0) option->transform(unmarked);
+  }
+  for (CLI::App* subcommand : app.get_subcommands({})) unmarkEveryValue(*subcommand);
+}
+
 // Help in which options show the names that we give their values, and nothing of CLI11's own.
 class PlainHelp : public CLI::Formatter {
  public:
@@ -70,12 +102,13 @@ class CommandLine {
     declareReportCommands();
     declareRuleCommands();
     app_.footer(kOverview);
+    unmarkEveryValue(app_);
   }
 
   Command read(int argc, char** argv) {
     if (const char* instance = std::getenv("ORN_INSTANCE")) arguments_.instance = instance;
     try {
-      app_.parse(argc, argv);
+      app_.parse(markedArguments(argc, argv));
     } catch (const CLI::Success& helpOrVersion) {
       std::ostringstream text;
       app_.exit(helpOrVersion, text);
@@ -103,7 +136,7 @@ class CommandLine {
     if (!unknown.empty()) {
       const char* kind = given.empty() ? "subcommand " : "place for the argument ";
       what = std::string("there is no ") + (unknown[0].starts_with('-') ? "option " : kind) +
-             unknown[0];
+             unmarked(unknown[0]);
     }
     return {what, Error::BadRequest, "see `orn " + name + "--help`"};
   }

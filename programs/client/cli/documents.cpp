@@ -55,10 +55,11 @@ std::string Documents::idOf(const Path& path) const {
   std::string id = path.native().substr(folder_.native().size());
   if (id.starts_with('/')) id.erase(0, 1);
   if (id.find(kGroupSeparator) != std::string::npos) {
-    throw Complaint(path.native() + " has a backslash in its name", Error::DocumentRefused);
+    throw Complaint(quotedName(path.native()) + " has a backslash in its name",
+                    Error::DocumentRefused);
   }
   if (!KOVDocumentID::fits(id)) {
-    throw Complaint(path.native() + " has more than 250 bytes below the index's folder",
+    throw Complaint(quotedName(path.native()) + " has more than 250 bytes below the index's folder",
                     Error::ValueTooLong);
   }
   std::ranges::replace(id, '/', kGroupSeparator);
@@ -99,7 +100,8 @@ std::size_t Documents::collect(const Path& path, const KOVLocation& instance,
     if (entry->is_regular_file(vanished)) leftOut += collectFile(entry->path(), ids);
   }
   if (error) {
-    complain(explain(KOVException(Error::FileOpen, {path, error.message()}), {}).what());
+    const KOVException unreadable(Error::FileOpen, {quotedName(path.native()), error.message()});
+    complain(explain(unreadable, {}).what());
     ++leftOut;
   }
   return leftOut;

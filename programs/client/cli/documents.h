@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/documents/library.h"
 #include "platform/services/values.h"
 
 namespace orn::cli {
-
-inline constexpr char kFilesLibrary[] = "files";
-inline constexpr char kIndexesDirectory[] = "indexes/";  // in the instance
 
 // The documents of one index. In any library but "files", an id is its own path.
 class Documents {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "code/headers/admin/instance_layout.h"
 #include "platform/documents/document_model.h"
 #include "platform/documents/library.h"
 #include "platform/os/file.h"
@@ -111,7 +112,7 @@ ExitCode create(Session& session) {
 
   session.client().createIndex(index, library);
   applyRuleOptions(session);
-  say("created " + name + " on " + library.get_id().str());
+  say("created " + name + " on " + quotedName(library.get_id().view()));
   return kSuccess;
 }
 

@@ -17,11 +17,13 @@ constexpr auto kTick = 250ms;
 
 // File names are not ours, and must not get to steer the terminal.
 void writeLine(std::FILE* stream, bool isTerminal, std::string line) {
-  const auto isControl = [](unsigned char byte) { return byte < ' ' && byte != '\t'; };
-  if (isTerminal) std::ranges::replace_if(line, isControl, '?');
+  const auto steers = [](unsigned char byte) { return byte < ' ' && byte != '\t'; };
+  if (isTerminal) std::ranges::replace_if(line, steers, '?');
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stream);
 }
+
+bool isControl(unsigned char byte) { return byte < ' ' || byte == 0x7F; }
 
 void tick(const std::stop_token& stop, const std::string& activity) {
   std::mutex mutex;
@@ -54,6 +56,25 @@ void sayField(std::string_view name, std::string_view value) {
   std::string line(name);
   line.resize(std::max(kNameColumn, line.size() + 1), ' ');
   say(line.append(value));
+}
+
+std::string quotedName(std::string_view name) {
+  if (!name.starts_with('"') && std::ranges::none_of(name, isControl)) return std::string(name);
+  constexpr std::string_view kEscaped = "\a\b\t\n\v\f\r\"\\";
+  constexpr std::string_view kLetters = "abtnvfr\"\\";
+  std::string quoted = "\"";
+  for (const char character : name) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (const auto at = kEscaped.find(character); at != std::string_view::npos) {
+      quoted.append({'\\', kLetters[at]});
+    } else if (isControl(byte)) {
+      quoted += '\\';
+      for (const int shift : {6, 3, 0}) quoted += static_cast<char>('0' + ((byte >> shift) & 7));
+    } else {
+      quoted += character;
+    }
+  }
+  return quoted + '"';
 }
 
 std::string counted(std::uint64_t count, std::string_view noun) {

@@ -1,5 +1,6 @@
 // The subcommands that put requests into the queue of an index, and take them out.
 #include <algorithm>
+#include <cerrno>
 
 #include "programs/client/cli/commands.h"
 #include "programs/client/cli/documents.h"
@@ -9,6 +10,26 @@ namespace orn::cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a path is that is neither a folder nor a regular file; empty when nothing is there.
+std::string kindOf(const fs::path& path) {
+  std::error_code error;
+  const fs::file_type type = fs::status(path, error).type();
+  if (error.value() == ELOOP) return "a loop of symbolic links";
+  switch (type) {
+    case fs::file_type::fifo:
+      return "a FIFO";
+    case fs::file_type::socket:
+      return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "a device";
+    case fs::file_type::not_found:
+      return fs::is_symlink(fs::symlink_status(path, error)) ? "a symbolic link to nothing" : "";
+    default:
+      return error ? "unreadable: " + error.message() : "";
+  }
+}
 
 struct Selection {
   std::vector<std::string> ids;
@@ -23,7 +44,13 @@ Selection filesToAdd(Session& session, const Documents& documents) {
     const fs::path path = documents.locateOrComplain(given);
     std::error_code ignored;
     if (!fs::is_directory(path, ignored) && !fs::is_regular_file(path, ignored)) {
-      throw Complaint("there is no file or folder " + given, Error::FileOpen);
+      const std::string kind = kindOf(path);
+      if (kind.empty()) throw Complaint("there is no file or folder " + given, Error::FileOpen);
+      const Complaint leftOut(quotedName(given) + " is " + kind + ", and is left out",
+                              Error::DocumentRefused);
+      complain(leftOut.what());
+      ++selection.leftOut;
+      continue;
     }
     selection.leftOut += documents.collect(path, session.instance(), selection.ids);
   }

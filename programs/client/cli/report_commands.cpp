@@ -37,7 +37,8 @@ std::string inUtf8(const Text& text) {
 void sayLibrary(const KOVLibraryInfo& library) {
   sayField("library", library.get_serverLS().view());
   sayField("for clients", library.get_clientLS().view());
-  sayField(Documents(library).areFiles() ? "folder" : "library id", library.get_id().view());
+  sayField(Documents(library).areFiles() ? "folder" : "library id",
+           quotedName(library.get_id().view()));
 }
 
 void sayStatus(Client& client, const std::string& name) {
@@ -58,7 +59,7 @@ void sayStatus(Client& client, const std::string& name) {
 ExitCode list(Session& session) {
   const std::vector<IndexDescription> indexes = session.client().indexes();
   for (const auto& [index, library] : indexes) {
-    say(index.get_indexID().str() + '\t' + library.get_id().str());
+    say(index.get_indexID().str() + '\t' + quotedName(library.get_id().view()));
   }
   if (indexes.empty()) remark("no indexes yet; make one with `orn create NAME FOLDER`");
   return kSuccess;
@@ -72,8 +73,8 @@ ExitCode info(Session& session) {
   sayField("type", kTypeNames.at(index.get_indexType() - 1));
   sayField("sections", index.usesDocumentModel() ? "yes" : "no");
   sayLibrary(library);
-  sayField("data", index.get_dataPath().view());
-  sayField("work", index.get_workPath().view());
+  sayField("data", quotedName(index.get_dataPath().view()));
+  sayField("work", quotedName(index.get_workPath().view()));
   return kSuccess;
 }
 
@@ -109,7 +110,7 @@ ExitCode messages(Session& session) {
   const Documents documents(client.describe(name).library);
   const std::vector<KOVDETDocEntry> messages = client.messages(name);
   for (const auto& [id, reason, text] : messages) {
-    say(documents.pathOf(id) + ": " + reason + (text.empty() ? "" : ": " + text));
+    say(quotedName(documents.pathOf(id)) + ": " + reason + (text.empty() ? "" : ": " + text));
   }
   remark(counted(messages.size(), "indexing message"));
 

@@ -184,7 +184,8 @@ class SearchCommand {
     std::ranges::stable_sort(hits_, std::greater(), &PathHit::value);
     if (options_.limit > 0 && hits_.size() > options_.limit) hits_.resize(options_.limit);
     for (const PathHit& hit : hits_) {
-      say(options_.scores ? std::to_string(hit.value) + '\t' + hit.path : hit.path);
+      const std::string path = quotedName(hit.path);
+      say(options_.scores ? std::to_string(hit.value) + '\t' + path : path);
     }
 
     std::string count = counted(matches_, "hit");
