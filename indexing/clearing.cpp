@@ -1,7 +1,6 @@
 // The index object: emptying the index, and emptying its queue.
 #include "code/headers/admin/clear_controller.h"
 #include "code/headers/admin/queue_controller.h"
-#include "code/headers/admin/update_controller.h"
 #include "code/headers/indexing/engine_interface.h"
 #include "code/headers/indexing/index_interface.h"
 #include "indexing/function_support.h"
@@ -21,12 +20,6 @@ void suspendOrLeaveAlone(KOVIndexCatalogEntryProxy& index) {
     }
     throw;
   }
-}
-
-bool updateIsRunning(KOVIndexCatalogEntryProxy& index) {
-  KOVUpdateCtr& controller = index.get_updateController();
-  controller.repair();
-  return !controller.get_startTime().isReseted();
 }
 
 bool isDamagedQueue(const KOVException& error) {
@@ -51,7 +44,7 @@ void KOVIndexInterface::clearSuspended(KOVClearCtr& controller, KOVIndexType typ
   controller.start();
   const ScopeFailure cancel([&] { controller.cancel(); });
 
-  openDocumentStatus();
+  openDocumentStatus(StatusWriter::Clear, controller);
   if (statusHandler_) {
     initEngine(controller, type);
     const bool allRecorded = engine_->clearIndex(getDataDirectory(), *statusHandler_) == 0;
@@ -89,11 +82,7 @@ void KOVIndexInterface::clearScheduledDocuments() {
 void KOVIndexInterface::reportWithdrawnRequests(KOVScheduledRequests& queue) {
   initLibrary();
   if (!library_.hasStatusExit()) return;
-  // The status files are the update's. One that starts now opens them only after it has had the
-  // queue, which we hold.
-  if (updateIsRunning(*get_pCEP())) raise(Error::FunctionBusy);
-
-  openDocumentStatus();
+  openDocumentStatus(StatusWriter::QueueClearing, get_pCEP()->get_queueController());
   queue.read();
   queue.sort();
   bool anySelected = false;

@@ -1,11 +1,13 @@
 // The index object: what the commands do to an index, and the keeping of document statuses.
 #include "code/headers/indexing/index_interface.h"
 
+#include "code/headers/admin/clear_controller.h"
 #include "code/headers/admin/environment.h"
 #include "code/headers/admin/exclusive_controller.h"
 #include "code/headers/admin/function_process.h"
 #include "code/headers/admin/index_catalog.h"
 #include "code/headers/admin/index_info.h"
+#include "code/headers/admin/update_controller.h"
 #include "code/headers/indexing/document_status.h"
 #include "code/headers/indexing/engine_interface.h"
 #include "code/headers/indexing/index_factory.h"
@@ -126,13 +128,48 @@ void KOVIndexInterface::initEngine(const ExclusiveCtr& controller, KOVIndexType 
   engine_->init(primary, update, type, get_indexID(), getPosition(), get_documentModel());
 }
 
-void KOVIndexInterface::openDocumentStatus() {
+// The status files of an index have one writer at a time: an update run, a clear or a clearing of
+// the queue. Each is marked in process by its controller before it comes here, and whoever comes
+// second gives way:
+//
+//   update           holds the function mutex, which keeps a clear out, and has held the queue
+//                    lock since its mark, so a clearing of the queue has ended before it or sees it
+//   clear            refuses while anyone holds the queue lock
+//   queue clearing   holds the queue lock until it is done with the files, and refuses while an
+//                    update or a clear is marked
+//
+// Of a clear and a clearing of the queue that start together, at least one sees the other: the
+// clear looks at the queue lock after its mark, the clearing looks at the mark after taking the
+// lock. The suspension that a clear makes does not help, as both may be tasks of one server.
+void KOVIndexInterface::openDocumentStatus(StatusWriter writer, const ExclusiveCtr& own) {
   statusHandler_.reset();
   if (!library_.hasStatusExit()) return;
+  refuseOtherStatusWriters(writer, own);
   auto handler = std::make_unique<KOVLibDocStatusHandler>(getDataDirectory());
   handler->setup();
   handler->open();
   statusHandler_ = std::move(handler);
+}
+
+void KOVIndexInterface::refuseOtherStatusWriters(StatusWriter writer, const ExclusiveCtr& own) {
+  KOVIndexCatalogEntryProxy& index = *get_pCEP();
+  const auto isMarked = [](ExclusiveCtr& controller) {
+    controller.repair();  // a mark left by a process that died does not count
+    return !controller.get_startTime().isReseted();
+  };
+  switch (writer) {
+    case StatusWriter::Update:
+      return;
+    case StatusWriter::Clear:
+      // The clear's own controllers are all that it can have of a suspended index.
+      if (own.isHeld(KOV_AT_MUTEX_QUEUE)) raise(Error::FunctionBusy);
+      return;
+    case StatusWriter::QueueClearing:
+      if (isMarked(index.get_updateController()) || isMarked(index.get_clearController())) {
+        raise(Error::FunctionBusy);
+      }
+      return;
+  }
 }
 
 void KOVIndexInterface::recordDocumentStatus(const KOVDocumentID& id, DocumentStatus status,

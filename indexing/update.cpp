@@ -95,9 +95,8 @@ class KOVIndexInterface::UpdatePass {
     const bool found = queue_.getNextDIDListEntry(request_);
     queueIsInvolved_ = false;
 
-    // Not earlier: until it has let go of the queue, clearScheduledDocuments may be using the
-    // files.
-    index_.openDocumentStatus();
+    // Not before the queue lock was held: see openDocumentStatus.
+    index_.openDocumentStatus(StatusWriter::Update, controller_);
     return found;
   }
 

@@ -49,8 +49,10 @@ void ExclusiveCtr::iCheck() {
   refuseConflicts();
 }
 
+bool ExclusiveCtr::isHeld(KOV_AT_SEM_MUTEX mutex) const { return semaphores().isRunning(mutex); }
+
 void ExclusiveCtr::refuseIfHeld(KOV_AT_SEM_MUTEX mutex) const {
-  if (semaphores().isRunning(mutex)) raise(Error::FunctionBusy);
+  if (isHeld(mutex)) raise(Error::FunctionBusy);
 }
 
 void ExclusiveCtr::refuseIfPeriodicRunIsNot(KOVAutoMachineState allowed) const {

@@ -1,4 +1,5 @@
 // The index handle, and what the index object does besides updating.
+#include "code/headers/admin/clear_controller.h"
 #include "code/headers/admin/document_input_table.h"
 #include "code/headers/admin/queue_controller.h"
 #include "platform/documents/document_model.h"
@@ -145,6 +146,37 @@ TEST_F(IndexObject, ClearingTheQueueLeavesTheStatusesOfARunningUpdateAlone) {
   };
   updating->runUpdate();
   EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"a", Indexed}));
+}
+
+// Two tasks of one server: the clear's suspension stops neither, so they have to give way to each
+// other before either writes a status.
+TEST_F(IndexObject, AClearAndAClearingOfTheQueueNeverWriteStatusesAtOnce) {
+  add({"a"});
+  update();
+  schedule({"+b"});
+  library.takeStatuses();
+  {
+    const auto clearing = index();
+    KOVClearCtr& running = clearing->get_pCEP()->get_clearController();
+    running.start();
+    EXPECT_RAISES(index()->clearScheduledDocuments(), 1032);
+    running.cancel();
+  }
+  EXPECT_EQ(state()->get_qsize(), 1);
+  {
+    const auto emptying = index();
+    KOVQueueCtr& running = emptying->get_pCEP()->get_queueController();
+    running.start();
+    EXPECT_RAISES(clear(), 1032);
+    running.cancel();
+  }
+  EXPECT_EQ(state()->status(), IndexState::Active);
+  EXPECT_THAT(documents(), ElementsAre("a"));
+  EXPECT_THAT(library.takeStatuses(), IsEmpty());
+
+  index()->clearScheduledDocuments();
+  clear();
+  EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"b", AddWithdrawn}, Status{"a", LeftOut}));
 }
 
 TEST_F(IndexObject, ClearEmptiesItAndTellsTheLibrary) {

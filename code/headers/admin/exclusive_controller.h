@@ -38,6 +38,8 @@ class ExclusiveCtr : public KOVFktCtr {
   bool isInError() const { return committedRecord().isInError(); }
   // The start of the run that is in process.
   KOVTime get_startTime() const { return committedRecord().get_inProcess(); }
+  // Whether a run of any process holds that mutex of the index now.
+  bool isHeld(KOV_AT_SEM_MUTEX mutex) const;
 
  protected:
   // `name` is the name of the class, for the trace.

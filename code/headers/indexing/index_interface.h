@@ -100,8 +100,13 @@ class KOVIndexInterface : public KOVSrchIndex {
   void initLibrary();
   void initEngine(const ExclusiveCtr& controller, KOVIndexType type);
 
+  // The functions that write the document status files.
+  enum class StatusWriter { Update, Clear, QueueClearing };
+
   // Without a status exit in the library these do nothing.
-  void openDocumentStatus();
+  // `own` is the controller of the writer's run.
+  void openDocumentStatus(StatusWriter writer, const ExclusiveCtr& own);
+  void refuseOtherStatusWriters(StatusWriter writer, const ExclusiveCtr& own);
   void recordDocumentStatus(const KOVDocumentID& id, DocumentStatus status, std::uint32_t reason);
   void closeDocumentStatus();
   void stampDocumentStatus(const KOVTime& time);
