@@ -13,7 +13,7 @@ namespace {
 // A suspension that fails half-way is undone. One that was there before is somebody else's.
 void suspendOrLeaveAlone(KOVIndexCatalogEntryProxy& index) {
   try {
-    index.suspend();
+    index.suspendUntilDone();
   } catch (const KOVException& error) {
     if (error.code() != Error::AlreadySuspended && index.isSuspended()) {
       windUp([&] { index.resume(); });

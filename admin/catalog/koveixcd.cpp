@@ -64,6 +64,7 @@ std::int32_t KOVIndexCatalog::access(const KOVIndexID& id, MasterCache::Cursor& 
                                      KOV_PID_PROCESS_TYPE type) {
   const Lock master(*this);
   if (locateInCache(id, cursor)) {
+    endSuspensionOfTheDead(tables_.masterCache.elementAt(cursor));
     const KOVMtIndexStatus status = tables_.masterCache.elementAt(cursor).get_indexStatus();
     if (status == KOVSTOPPING) raise(Error::InstanceStopping);
     if (!canBeOpened(status)) return kNotUsable;
@@ -164,6 +165,7 @@ void KOVIndexCatalog::prepareBackgroundProxy(const KOVIndexID& id) {
   const Lock master(*this);
   MasterCache::Cursor cursor(tables_.masterCache);
   if (!locateInCache(id, cursor)) raise(Error::IndexNotCached);
+  endSuspensionOfTheDead(tables_.masterCache.elementAt(cursor));
   const KOVMtIndexStatus status = tables_.masterCache.elementAt(cursor).get_indexStatus();
   if (status == KOVSUSPENDED || status == KOVQUERIES_YES) raise(Error::IndexNotUpdatable);
   addPIDEntry(id, cursor, KOV_PID_RESERVED);

@@ -16,11 +16,23 @@ void refuseRepeatedSuspension(KOVMtIndexStatus status, KOVMtIndexStatus suspensi
 
 }  // namespace
 
-void KOVIndexCatalog::suspendReadOnly(KOVShMtEntry& entry) { suspend(entry, KOVQUERIES_YES); }
+void KOVIndexCatalog::suspendReadOnly(KOVShMtEntry& entry) {
+  suspend(entry, KOVQUERIES_YES, OsClProcess());
+}
 
-void KOVIndexCatalog::suspendAll(KOVShMtEntry& entry) { suspend(entry, KOVSUSPENDED); }
+void KOVIndexCatalog::suspendAll(KOVShMtEntry& entry) {
+  suspend(entry, KOVSUSPENDED, OsClProcess());
+}
 
-void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension) {
+// Were the suspension of a clear or a delete stored, a kill in the middle would leave the index
+// suspended until the operator resumed it, even across a restart of the instance.
+void KOVIndexCatalog::suspendUntilDone(KOVShMtEntry& entry) {
+  suspend(entry, KOVSUSPENDED, OsClProcess::current());
+}
+
+// The operator's suspension is stored; one with a suspender lives in the master cache alone.
+void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension,
+                              const OsClProcess& suspender) {
   KOVMtIndexStatus before = entry.get_indexStatus();
   refuseRepeatedSuspension(before, suspension);
   {
@@ -28,6 +40,7 @@ void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension) 
     before = entry.get_indexStatus();
     refuseRepeatedSuspension(before, suspension);
     fileIndexEntryOf(entry, Error::IndexNotCatalogued);
+    entry.set_suspender(suspender);
     entry.set_indexStatus(suspension);
   }
   osSleepSeconds(kGraceSeconds);
@@ -36,10 +49,32 @@ void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension) 
   // Meanwhile the index may have been resumed or deleted, or the instance may be stopping.
   const KOVMtIndexStatus now = entry.get_indexStatus();
   const ScopeFailure notSuspended([&] {
-    if (now == suspension) entry.set_indexStatus(before);
+    if (now != suspension) return;
+    entry.set_indexStatus(before);
+    entry.set_suspender(OsClProcess());
   });
   if (now != KOVACTIVE && now != KOVNOT_USED) endUsers(entry.get_indexID(), suspension);
-  storeStatus(entry, now == KOVSTOPPING ? suspension : now);
+  if (suspender == OsClProcess()) {
+    storeStatus(entry, now == KOVSTOPPING ? suspension : now);
+  } else {
+    fileIndexEntryOf(entry, Error::IndexNotCatalogued);
+  }
+}
+
+// The index gets back the status that its record kept, and its admin record is read again, for
+// the dead may have left it half changed.
+void KOVIndexCatalog::endSuspensionOfTheDead(KOVShMtEntry& entry) {
+  if (entry.get_indexStatus() != KOVSUSPENDED) return;
+  const OsClProcess suspender = entry.get_suspender();
+  if (suspender == OsClProcess() || suspender == OsClProcess::current() || suspender.isAlive()) {
+    return;
+  }
+  const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotCatalogued);
+  const KOVShMtEntry record =
+      masterFile_.readEntry(tables_.fileIndex.elementAt(cursor).get_offset());
+  entry.set_suspender(OsClProcess());
+  entry.set_reloadFlag(true);
+  entry.set_indexStatus(record.get_indexStatus());
 }
 
 void KOVIndexCatalog::endUsers(const KOVIndexID& id, KOVMtIndexStatus suspension) {
@@ -53,6 +88,7 @@ void KOVIndexCatalog::resume(KOVShMtEntry& entry) {
   const Lock master(*this);
   if (entry.get_indexStatus() == KOVACTIVE) return;
   storeStatus(entry, KOVACTIVE);
+  entry.set_suspender(OsClProcess());
   entry.set_reloadFlag(true);
   entry.set_indexStatus(KOVACTIVE);
 }
@@ -81,7 +117,7 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   const ScopeExit giveUseBack([&] { endUse(slot.slot() + 1, KOV_PID_FOREGROUND); });
   KOVShMtEntry& entry = tables_.masterCache.elementAt(slot);
   const KOVMtIndexStatus before = entry.get_indexStatus();
-  suspendAll(entry);
+  suspendUntilDone(entry);
 
   const Lock master(*this);
   const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotFound);
@@ -101,6 +137,7 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
     // The tables follow the file. The index keeps its files, as the mark may not be on disk.
     masterFile_.readEntry(offset);
     if (masterFile_.isValid()) {
+      entry.set_suspender(OsClProcess());
       entry.set_indexStatus(before);
       storeStatus(entry, before);
     } else {

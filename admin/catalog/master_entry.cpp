@@ -25,6 +25,7 @@ void KOVShMtEntry::init() {
   traceFlag_ = '0';
   traceLevel_ = '0';
   reloadFlag_ = 1;
+  suspender_ = {};
 }
 
 void KOVShMtEntry::decrementAccessCounter() {

@@ -145,6 +145,43 @@ TEST_F(Commands, SuspendAndResume) {
   EXPECT_TRUE(hasState("02", "00", "00", "00", "00"));
 }
 
+// A clear or a delete suspends the index for as long as it runs, and the operator until he
+// resumes it. A kill of the server in the middle ends the former, not the latter.
+TEST_F(Commands, OnlyTheOperatorsSuspensionOutlivesTheServer) {
+  instance.createFileIndex("DOCS");
+  const auto status = [&] {
+    for (const auto& slot : instance.tables().masterCache.liveSlots()) {
+      const KOVShMtEntry& entry = instance.tables().masterCache.elementAt(slot);
+      if (entry.get_indexID().view() == "DOCS") return entry.get_indexStatus();
+    }
+    return KOVNOT_USED;
+  };
+  const std::string schedule = kDocs + "0006 01FE C1 'a'";
+  for (const char* command : {"KOVCLIDX", "KOVDLIDX"}) {
+    SCOPED_TRACE(command);
+    Connection cutShort(instance.location());
+    cutShort.sendSegment(requestBytes(command, kDocs), false);
+    ASSERT_EQ(cutShort.socket().flush(), 0);
+    ASSERT_TRUE(eventually([&] { return status() == KOVSUSPENDED; }));
+    instance.server().kill();
+    instance.startServer();
+    EXPECT_TRUE(answers("KOVSRCHIDOC", schedule));
+    EXPECT_TRUE(hasState("02", "01", "00", "00", "00"));
+    EXPECT_TRUE(answers("KOVCLRIQ", kDocs));
+  }
+
+  {
+    const ScopedVariable quick("ORN_TIME_SCALE", "0.1");
+    instance.server().kill();
+    instance.startServer();
+  }
+  EXPECT_TRUE(answers("KOVSRCHSIDX", kDocs + "0006 0000 C1 00"));
+  instance.server().kill();
+  instance.startServer();
+  EXPECT_EQ(ask("KOVSRCHIDOC", schedule).code, 1040);
+  EXPECT_TRUE(hasState("00", "00", "00", "00", "00"));
+}
+
 TEST_F(Commands, DisableAFunctionAndResetItsError) {
   const std::string update = kDocs + "0007 0000 C1 0003";
   ASSERT_EQ(create("DOCS", "000C 0040 C1 'missing'"), 0);

@@ -60,6 +60,7 @@ class KOVIndexCatalogEntryProxy {
   bool isSuspended() const;
   void suspendReadOnly();
   void suspend();
+  void suspendUntilDone();
   void resume();
 
   // A place in the pid table for a background program that is about to be started.

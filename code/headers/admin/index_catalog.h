@@ -83,6 +83,9 @@ class KOVIndexCatalog {
   // process that still uses it. 1047 or 1048 when it is already that far suspended.
   void suspendReadOnly(KOVShMtEntry& entry);
   void suspendAll(KOVShMtEntry& entry);
+  // As `suspendAll`, for a clear or a delete: the suspension is not stored, and ends with the
+  // calling process at the latest. Whoever next finds it after that process died ends it.
+  void suspendUntilDone(KOVShMtEntry& entry);
   void resume(KOVShMtEntry& entry);
 
   // Appends every index, in order of creation.
@@ -109,7 +112,8 @@ class KOVIndexCatalog {
   MasterFileIndex::Cursor reserveFileIndexEntry(const KOVIndexID& id);
 
   MasterFileIndex::Cursor fileIndexEntryOf(const KOVShMtEntry& entry, Error missing);
-  void suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension);
+  void suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension, const OsClProcess& suspender);
+  void endSuspensionOfTheDead(KOVShMtEntry& entry);
   void endUsers(const KOVIndexID& id, KOVMtIndexStatus suspension);
   void storeStatus(const KOVShMtEntry& entry, KOVMtIndexStatus status);
 

@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "code/template/kovessql.h"
+#include "platform/os/process.h"
 #include "platform/services/time.h"
 #include "platform/services/values.h"
 
@@ -27,7 +28,7 @@ enum KOVMtIndexStatus : std::uint8_t {
 // zero, so whoever is counted there may read it without the mutex.
 class KOVShMtEntry {
  public:
-  // Resets the status, the access counter, the trace fields and the reload flag.
+  // Resets the status, the suspender, the access counter, the trace fields and the reload flag.
   void init();
 
   KOVMtIndexStatus get_indexStatus() const { return load(status_); }
@@ -38,6 +39,11 @@ class KOVShMtEntry {
   void incrementAccessCounter() { set_accessCounter(get_accessCounter() + 1); }
   // The last use to end sets the last-access time.
   void decrementAccessCounter();
+
+  // The process whose clear or delete suspended the index, for as long as it runs; no process for
+  // a suspension that the operator made. Not stored: on disk the index keeps the status it had.
+  const OsClProcess& get_suspender() const { return suspender_; }
+  void set_suspender(const OsClProcess& process) { suspender_ = process; }
 
   // Set while the index's admin record has to be read from its file before the next use.
   bool get_reloadFlag() const { return load(reloadFlag_) != 0; }
@@ -66,7 +72,8 @@ class KOVShMtEntry {
   void set_traceFlag(char flag) { traceFlag_ = flag; }
   void set_traceLevel(char level) { traceLevel_ = level; }
 
-  // The access counter and the reload flag are not stored; `read` zeroes the one, keeps the other.
+  // The access counter, the suspender and the reload flag are not stored; `read` zeroes the
+  // counter and keeps the others.
   void write(KOVMediaInterface& media) const;
   void read(KOVMediaInterface& media);
 
@@ -92,6 +99,7 @@ class KOVShMtEntry {
   KOVLibID libraryID_;
   KOVIdxDescription description_;
   std::int32_t reloadFlag_ = 1;
+  OsClProcess suspender_;
 };
 
 std::ostream& operator<<(std::ostream& out, const KOVShMtEntry& entry);

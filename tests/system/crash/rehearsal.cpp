@@ -33,7 +33,7 @@ Rehearsal::Rehearsal(const Operation& operation)
   site_.board().stopWatching();
   steps_.assign(site_.board().steps().begin(), site_.board().steps().end());
   EXPECT_FALSE(steps_.empty());
-  bringBackWhatDied();
+  bringBackWhatDied(Fault::Kill);
   goOn(/*tookEffect=*/true);
   usualFileCount_ = site_.filesAt(place_).size();
 }
@@ -50,7 +50,7 @@ void Rehearsal::suffer(const Trouble& trouble, std::size_t step) {
   if (trouble.sequel == Sequel::Deletion) return expectDeletionToLeaveNothing();
   if (trouble.sequel != Sequel::InstanceStaysUp) site_.killEverything();
   if (trouble.sequel == Sequel::PowerLoss) losePower(step);
-  bringBackWhatDied();
+  bringBackWhatDied(trouble.fault);
   if (trouble.fault != Fault::Kill) resetErrors();
   goOn(tookEffect);
   // Their names depend on the number of generations that there have been.
@@ -109,9 +109,9 @@ void Rehearsal::losePower(std::size_t step) {
   disk.losePower();
 }
 
-void Rehearsal::bringBackWhatDied() {
+void Rehearsal::bringBackWhatDied(Fault fault) {
   if (!OsClProcess(site_.instance().server().pid()).isAlive()) site_.startEverything();
-  if (operation_.trait == Trait::Suspends && victimExists()) {
+  if (fault != Fault::Kill && operation_.trait == Trait::Suspends && victimExists()) {
     site_.client().call(command::kResumeIndex, kVictim);
   }
 }
@@ -128,7 +128,7 @@ bool Rehearsal::victimExists() {
 }
 
 void Rehearsal::expectDeletionToLeaveNothing() {
-  bringBackWhatDied();
+  bringBackWhatDied(Fault::Kill);
   site_.client().call(command::kDeleteIndex, kVictim);
   EXPECT_THAT(site_.filesAt(place_), testing::ElementsAre("data", "scratch"));
 }

@@ -34,7 +34,8 @@ class Rehearsal {
   bool surviveKill(const Trouble& trouble, std::size_t step);
   bool surviveDiskFailure(const FileStep& step, bool acknowledged);
   void losePower(std::size_t step);
-  void bringBackWhatDied();
+  // A kill leaves no suspension behind; a failing disk may keep a clear or a delete from resuming.
+  void bringBackWhatDied(Fault fault);
   void resetErrors();
   bool victimExists();
 
