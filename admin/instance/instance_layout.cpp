@@ -66,6 +66,12 @@ bool layOutInstance(const KOVLocation& directory) {
   if (directory.empty() || instance.view().find_first_of("\r\n") != std::string_view::npos) {
     raise(Error::BadRequest, directory);
   }
+  // Other users may not even see the names in it. One that they own is not ours to close.
+  KOVDirectoryService::create(instance);
+  if (const int error = os::closeDirectoryToOthers(instance.str())) {
+    if (error != EPERM) raise(Error::FileCreate, instance, os::errorText(error));
+    raise(Error::FileCreate, instance, "it belongs to " + os::ownerOf(instance.str()));
+  }
   KOVDirectoryService::create(KOVLocation(instance + kWorkDirectory));
   KOVDirectoryService::create(KOVLocation(instance + kResourceDirectory));
 

@@ -2,6 +2,7 @@
 #include "platform/os/file.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 
@@ -199,6 +200,25 @@ int makeDirectories(const std::string& path) {
   const int error = errorOf(mkdir(path.c_str(), kOwnerOnlyDirectory));
   if (error != 0 && !isDirectory(path)) return error;
   return syncDirectory(parent);
+}
+
+int closeDirectoryToOthers(const std::string& path) {
+  const Descriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat status = {};
+  if (!directory.isOpen() || fstat(directory.get(), &status) != 0) return errno;
+  if (status.st_uid != geteuid()) return EPERM;
+  return errorOf(fchmod(directory.get(), kOwnerOnlyDirectory));
+}
+
+std::string ownerOf(const std::string& path) {
+  struct stat status = {};
+  if (lstat(path.c_str(), &status) != 0) return "";
+  const std::string number = "uid " + std::to_string(status.st_uid);
+  std::vector<char> buffer(4096);
+  struct passwd entry = {};
+  struct passwd* found = nullptr;
+  getpwuid_r(status.st_uid, &entry, buffer.data(), buffer.size(), &found);
+  return found ? "user " + std::string(found->pw_name) + " (" + number + ")" : number;
 }
 
 int syncDirectory(const std::string& path) {

@@ -66,6 +66,12 @@ int removeFile(const std::string& path);
 int removeDirectory(const std::string& path);  // an empty one
 // Makes the directory and its missing parents, durably. One that exists is fine.
 [[nodiscard]] int makeDirectories(const std::string& path);
+// Takes away every right of other users on a directory of this user's: EPERM for one that another
+// user owns, which is left as it is.
+[[nodiscard]] int closeDirectoryToOthers(const std::string& path);
+// Who owns the file: "user NAME (uid N)", or "uid N" when the number has no name. Empty when it
+// cannot be found out.
+std::string ownerOf(const std::string& path);
 [[nodiscard]] int syncDirectory(const std::string& path);
 [[nodiscard]] int syncParentDirectory(const std::string& path);
 // The names in the directory, sorted, without "." and "..".

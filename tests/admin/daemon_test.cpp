@@ -2,12 +2,14 @@
 #include "code/headers/admin/daemon.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
 #include "code/headers/admin/instance_layout.h"
 #include "code/headers/admin/update_controller.h"
 #include "platform/documents/document_model.h"
+#include "tests/support/child_process.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/instance.h"
 
@@ -56,6 +58,29 @@ TEST(InstanceLayout, SuppliesWhatIsMissingAndKeepsWhatIsThere) {
   EXPECT_TRUE(os::exists(home + "ornmodel.ini"));
 
   EXPECT_RAISES(layOutInstance(KOVLocation(parent / "two\nlines")), 116);
+}
+
+mode_t modeOf(const std::string& path) {
+  struct stat status = {};
+  EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+TEST(InstanceLayout, ClosesTheDirectoryToOthersAndRefusesOneOfAnotherUser) {
+  const TempDirectory parent;
+  const std::string mine = parent / "mine";
+  ASSERT_EQ(mkdir(mine.c_str(), 0755), 0);
+  layOutInstance(KOVLocation(mine));
+  EXPECT_EQ(modeOf(mine), 0700);
+
+  if (!canPlayStranger()) GTEST_SKIP() << "only root can play another user";
+  const std::string theirs = parent / "theirs";
+  ASSERT_EQ(chmod(parent.path().c_str(), 0777), 0);
+  asStranger([&] { ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0); });
+  EXPECT_THAT(raisedText([&] { layOutInstance(KOVLocation(theirs)); }),
+              HasSubstr("it belongs to user nobody (uid 65534) (1007)"));
+  EXPECT_EQ(modeOf(theirs), 0755);
+  EXPECT_EQ(filesIn(theirs), std::vector<std::string>{});
 }
 
 TEST(Daemon, StartsAnswersStopsAndStartsAgainWithTheCatalogIntact) {

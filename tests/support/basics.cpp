@@ -66,6 +66,15 @@ int errorOf(const std::function<void()>& action) {
   return 0;
 }
 
+std::string raisedText(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const KOVException& error) {
+    return error.what();
+  }
+  return "";
+}
+
 ScopedVariable::ScopedVariable(const char* name, const std::string& value) : name_(name) {
   if (const char* before = getenv(name)) before_ = before;
   setenv(name, value.c_str(), 1);

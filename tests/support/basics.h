@@ -42,6 +42,8 @@ inline Bytes copyOf(ByteView bytes) { return {bytes.begin(), bytes.end()}; }
 
 // The code that `action` raises, or 0.
 int errorOf(const std::function<void()>& action);
+// The whole text of the error that the action raises, such as "... (1007)"; empty for none.
+std::string raisedText(const std::function<void()>& action);
 #define EXPECT_RAISES(statement, code) \
   EXPECT_EQ(::orn::test::errorOf([&] { statement; }), static_cast<int>(code)) << #statement
 

@@ -1,9 +1,11 @@
 #include "tests/support/child_process.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -64,6 +66,19 @@ int ChildProcess::wait() {
 void ChildProcess::kill() {
   if (exitCode_ < 0) ::kill(pid_, SIGKILL);
   wait();
+}
+
+bool canPlayStranger() { return geteuid() == 0; }
+
+void asStranger(const std::function<void()>& body) {
+  ChildProcess stranger([&](Peer&) {
+    if (setgroups(0, nullptr) != 0 || setresgid(kStranger, kStranger, kStranger) != 0 ||
+        setresuid(kStranger, kStranger, kStranger) != 0) {
+      throw std::runtime_error("cannot become the stranger");
+    }
+    body();
+  });
+  EXPECT_EQ(stranger.wait(), 0) << "the stranger failed";
 }
 
 }  // namespace orn::test

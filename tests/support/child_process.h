@@ -37,4 +37,10 @@ class ChildProcess : public Peer {
   int exitCode_ = -1;
 };
 
+// Someone else on the machine: the user and group "nobody". Only root can play them.
+inline constexpr int kStranger = 65534;
+bool canPlayStranger();
+// Runs `body` in a child that has become the stranger, and expects it to end well.
+void asStranger(const std::function<void()>& body);
+
 }  // namespace orn::test

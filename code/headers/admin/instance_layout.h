@@ -19,6 +19,7 @@ inline constexpr char kIndexesDirectory[] = "indexes/";
 //   work/          the instance's work files
 //   resources/     linguistic resources, such as thesauri
 //
+// The directory is closed to other users, and one that another user owns is refused with 1007.
 // Files that exist are kept, so this can be repeated and completes an attempt that was cut short.
 // Returns false when the directory was an instance already. Raises 116 for a path that a settings
 // file cannot hold, and 1003 or 1007.
