@@ -33,7 +33,10 @@ void KOVMtBase::accessMasterSem() {
     masterAccessed_ =
         semaphores_.createMasterSem() == os::kDone || semaphores_.openMasterSem() == os::kDone;
   }
-  if (!masterAccessed_) raise(Error::MasterMutexAccess);
+  if (masterAccessed_) return;
+  const std::string obstacle = os::obstacleToSharedObjects(settings_.get_masterBaseKey().text());
+  if (obstacle.empty()) raise(Error::MasterMutexAccess);
+  raise(Error::MasterMutexAccess, obstacle);
 }
 
 void KOVMtBase::init(KOVProxySrvAccessMode mode) {

@@ -144,7 +144,7 @@ class SemaphoreGroup {
   }
 
   int map(bool mayCreate) {
-    if (const int answer = file.open("semaphores " + *text_, mayCreate)) return answer;
+    if (const int answer = file.open(*text_, "semaphores ", mayCreate)) return answer;
     return file.commit(0, sizeof(SharedSemaphores)) && file.map() ? kDone : kAccessDenied;
   }
 

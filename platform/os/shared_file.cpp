@@ -2,12 +2,16 @@
 #include "platform/os/shared_file.h"
 
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "platform/os/byte_lock.h"
 #include "platform/os/file.h"
@@ -16,12 +20,28 @@
 namespace orn::os {
 namespace {
 
+// The names in /dev/shm are in everyone's view, and a name that another user takes before us
+// cannot be taken back: the directory is sticky. So the names there are not known in advance:
+//
+//   /dev/shm/orn.<uid>.<hash of the key directory>.<random>/   mode 0700, this user's alone
+//     <hash of the name>                                       the file of one name
+//
+// The key directory is the key's text up to its last '/': the instance's directory or its data
+// directory. Our processes find the directory in /dev/shm by its owner, which nobody else can
+// fake. A process that finds none makes one, with a new random part, while it holds the lock
+// file in the key directory (empty, mode 0600), so that only one of ours exists at a time. That
+// also passes over a name that another user has taken, and leaves nobody behind: a directory
+// that holds the file of a live object can be neither removed nor taken.
 constexpr char kDirectory[] = "/dev/shm/";
+constexpr std::size_t kRandomBytes = 16;
 constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+constexpr int kDrawAttempts = 8;
 
 constexpr off_t kInUseByte = 0;
 constexpr off_t kGateByte = 1;
 constexpr off_t kFirstObjectByte = 2;
+constexpr char kLockFile[] = "ornshm.lck";
 
 struct OpenFiles {
   std::mutex mutex;
@@ -31,8 +51,18 @@ OpenFiles& openFiles() { return neverDestroyed<OpenFiles>(); }
 
 std::string ownPrefix() { return "orn." + std::to_string(geteuid()) + "."; }
 
+std::string hexOf(std::span<const std::uint8_t> bytes) {
+  std::string digits;
+  for (const std::uint8_t byte : bytes) {
+    constexpr char kDigits[] = "0123456789abcdef";
+    digits += kDigits[byte >> 4];
+    digits += kDigits[byte & 15];
+  }
+  return digits;
+}
+
 // Names hold paths, which are too long for a file name: this is their 128-bit FNV-1a hash.
-std::string pathOf(std::string_view name) {
+std::string fileNameOf(std::string_view name) {
   __extension__ using Hash = unsigned __int128;
   constexpr Hash kPrime = Hash{1} << 88 | 0x13B;
   Hash hash = Hash{0x6C62272E07BB0142} << 64 | 0x62B821756295C58D;
@@ -41,7 +71,17 @@ std::string pathOf(std::string_view name) {
   char digits[33];
   std::snprintf(digits, sizeof digits, "%016" PRIx64 "%016" PRIx64,
                 static_cast<std::uint64_t>(hash >> 64), static_cast<std::uint64_t>(hash));
-  return kDirectory + ownPrefix() + digits;
+  return digits;
+}
+
+std::string keyDirectoryOf(std::string_view keyText) {
+  const auto slash = keyText.rfind('/');
+  return slash == keyText.npos ? "" : std::string(keyText.substr(0, slash + 1));
+}
+
+// What the name in /dev/shm of the key directory's objects begins with.
+std::string directoryPrefixOf(std::string_view keyDirectory) {
+  return ownPrefix() + fileNameOf(keyDirectory) + ".";
 }
 
 struct stat statusOf(const Descriptor& file) {
@@ -50,14 +90,82 @@ struct stat statusOf(const Descriptor& file) {
   return status;
 }
 
-bool isOursAlone(const Descriptor& file) {
+bool isOursAlone(const struct stat& status, mode_t type) {
+  return (status.st_mode & S_IFMT) == type && status.st_uid == geteuid() &&
+         (status.st_mode & 077) == 0;
+}
+
+bool isOursAlone(const Descriptor& file) { return isOursAlone(statusOf(file), S_IFREG); }
+
+Descriptor openOwnDirectory(const std::string& path) {
+  Descriptor directory(::open(path.c_str(), kDirectoryFlags));
+  if (directory.isOpen() && !isOursAlone(statusOf(directory), S_IFDIR)) return {};
+  return directory;
+}
+
+std::optional<std::string> drawRandomPart() {
+  std::uint8_t bytes[kRandomBytes] = {};
+  if (TEMP_FAILURE_RETRY(getrandom(bytes, sizeof bytes, 0)) != sizeof bytes) return std::nullopt;
+  return hexOf(bytes);
+}
+
+Descriptor findOwnDirectory(const std::string& prefix, std::string& path) {
+  std::vector<std::string> names;
+  if (listDirectory(kDirectory, names) != 0) return {};
+  for (const std::string& name : names) {
+    if (!name.starts_with(prefix)) continue;
+    path = kDirectory + name;
+    if (Descriptor directory = openOwnDirectory(path); directory.isOpen()) return directory;
+  }
+  return {};
+}
+
+// Only this user can open the file, so the wait is for one of our own processes, and short.
+bool lockAlone(const Descriptor& file) {
   const struct stat status = statusOf(file);
-  return S_ISREG(status.st_mode) && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+  if (!S_ISREG(status.st_mode) || status.st_uid != geteuid()) return false;
+  if ((status.st_mode & 077) != 0 && fchmod(file.get(), 0600) != 0) return false;
+  return TEMP_FAILURE_RETRY(flock(file.get(), LOCK_EX)) == 0;
+}
+
+// The directory in /dev/shm of the key's objects, which is made when `mayCreate` and missing.
+int findObjectDirectory(std::string_view keyText, bool mayCreate, Descriptor& directory,
+                        std::string& path) {
+  const std::string home = keyDirectoryOf(keyText);
+  if (home.empty()) return kAccessDenied;
+  const std::string prefix = directoryPrefixOf(home);
+  directory = findOwnDirectory(prefix, path);
+  if (directory.isOpen()) return kDone;
+  if (!mayCreate) return kNotFound;
+
+  const Descriptor lock(::open((home + kLockFile).c_str(), kOpenFlags | O_CREAT, 0600));
+  if (!lock.isOpen() || !lockAlone(lock)) return kAccessDenied;
+  const auto underLock = [&] {
+    directory = findOwnDirectory(prefix, path);
+    if (directory.isOpen()) return kDone;
+    for (int attempt = 0; attempt < kDrawAttempts; ++attempt) {
+      const std::optional<std::string> part = drawRandomPart();
+      if (!part) return kAccessDenied;
+      path = kDirectory + prefix + *part;
+      if (mkdir(path.c_str(), 0700) == 0) {
+        directory = openOwnDirectory(path);
+        return directory.isOpen() ? kDone : kAccessDenied;
+      }
+      if (errno != EEXIST) return kAccessDenied;
+    }
+    return kAccessDenied;
+  };
+  const int answer = underLock();
+  flock(lock.get(), LOCK_UN);
+  return answer;
 }
 
 void removeIfUnused(const Descriptor& file, const std::string& path) {
   if (!tryLockByte(file.get(), kInUseByte, ByteLock::Exclusive)) return;
-  if (statusOf(file).st_nlink > 0) unlink(path.c_str());
+  if (statusOf(file).st_nlink > 0) {
+    unlink(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());  // fails while it holds other files
+  }
   unlockAllBytes(file.get());
 }
 
@@ -92,19 +200,28 @@ SharedFile::~SharedFile() {
   removeIfUnused(descriptor_, path_);
 }
 
-int SharedFile::open(std::string_view name, bool mayCreate) {
-  path_ = pathOf(name);
-  Descriptor file;
-  do {
-    file = Descriptor(::open(path_.c_str(), kOpenFlags | (mayCreate ? O_CREAT : 0), 0600));
-    if (!file.isOpen()) return errno == ENOENT ? kNotFound : kAccessDenied;
+int SharedFile::open(std::string_view keyText, std::string_view kind, bool mayCreate) {
+  const std::string name = fileNameOf(std::string(kind).append(keyText));
+  for (;;) {
+    Descriptor directory;
+    std::string directoryPath;
+    if (const int answer = findObjectDirectory(keyText, mayCreate, directory, directoryPath)) {
+      return answer;
+    }
+    Descriptor file(
+        ::openat(directory.get(), name.c_str(), kOpenFlags | (mayCreate ? O_CREAT : 0), 0600));
+    if (!file.isOpen() && errno != ENOENT) return kAccessDenied;
+    if (!file.isOpen() && !mayCreate) return kNotFound;
+    if (!file.isOpen()) continue;  // the directory lost its last file and went, so it is made anew
     if (!isOursAlone(file) || !awaitLockByte(file.get(), kInUseByte, ByteLock::Shared)) {
       return kAccessDenied;
     }
-  } while (statusOf(file).st_nlink == 0);  // its last user removed it while we waited
-  descriptor_ = std::move(file);
-  openFiles().files.insert(this);
-  return kDone;
+    if (statusOf(file).st_nlink == 0) continue;  // its last user removed it while we waited
+    path_ = directoryPath + '/' + name;
+    descriptor_ = std::move(file);
+    openFiles().files.insert(this);
+    return kDone;
+  }
 }
 
 int SharedFile::createObject(unsigned object, const std::function<bool()>& prepare) {
@@ -185,9 +302,27 @@ void removeAbandonedSharedObjects() {
   for (const std::string& name : names) {
     if (!name.starts_with(prefix)) continue;
     const std::string path = kDirectory + name;
-    const Descriptor file(::open(path.c_str(), kOpenFlags | O_NONBLOCK));
-    if (file.isOpen() && isOursAlone(file)) removeIfUnused(file, path);
+    const Descriptor directory = openOwnDirectory(path);
+    std::vector<std::string> files;
+    if (!directory.isOpen() || listDirectory(path, files) != 0) continue;
+    for (const std::string& fileName : files) {
+      const Descriptor file(::openat(directory.get(), fileName.c_str(), kOpenFlags | O_NONBLOCK));
+      if (file.isOpen() && isOursAlone(file)) removeIfUnused(file, path + '/' + fileName);
+    }
+    rmdir(path.c_str());  // also one that was empty before
   }
+}
+
+std::string obstacleToSharedObjects(std::string_view keyText) {
+  const std::string home = keyDirectoryOf(keyText);
+  if (home.empty()) return "the name " + std::string(keyText) + " holds no directory";
+  for (const std::string& path : {home, home + kLockFile}) {
+    struct stat status = {};
+    if (lstat(path.c_str(), &status) == 0 && status.st_uid != geteuid()) {
+      return path + " belongs to " + ownerOf(path);
+    }
+  }
+  return "";
 }
 
 }  // namespace orn::os

@@ -28,7 +28,10 @@ class SharedFile {
   SharedFile(const SharedFile&) = delete;
   ~SharedFile();
 
-  int open(std::string_view name, bool mayCreate);
+  // The file of the name `kind` + `keyText`, which lives with the other objects of the key's
+  // directory (the text up to its last '/'). Without `mayCreate`, one that is missing is
+  // kNotFound, and nothing is made.
+  int open(std::string_view keyText, std::string_view kind, bool mayCreate);
 
   // Each success is one more hold on the object. `prepare` runs before anyone else can open it.
   int createObject(unsigned object, const std::function<bool()>& prepare);

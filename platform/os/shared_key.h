@@ -47,5 +47,9 @@ inline constexpr int kNoLimit = -1;
 // longer exist and are in nobody's way, so this is only tidying up.
 void removeAbandonedSharedObjects();
 
+// Why this user could not make objects of a key with this text, when something that another user
+// owns is in the way: a sentence that names the file and its owner. Empty when none is found.
+std::string obstacleToSharedObjects(std::string_view keyText);
+
 }  // namespace os
 }  // namespace orn

@@ -8,9 +8,7 @@ namespace {
 
 constexpr unsigned kSegment = 0;
 
-std::string nameOf(const KOVSharedKey& key) {
-  return "segment " + std::string(1, key.letter()) + key.text();
-}
+std::string kindOf(const KOVSharedKey& key) { return "segment " + std::string(1, key.letter()); }
 
 }  // namespace
 
@@ -19,7 +17,7 @@ KOVSharedMemory::KOVSharedMemory(const KOVSharedKey& key, std::size_t size) {
   auto file = std::make_unique<os::SharedFile>();
   // Emptied first, because killed processes may have left their content.
   const auto prepare = [&] { return file->resize(0) && file->resize(size) && file->map(); };
-  error_ = file->open(nameOf(key), true);
+  error_ = file->open(key.text(), kindOf(key), true);
   if (!fail()) error_ = file->createObject(kSegment, prepare);
   if (!fail()) file_ = std::move(file);
 }
@@ -27,7 +25,7 @@ KOVSharedMemory::KOVSharedMemory(const KOVSharedKey& key, std::size_t size) {
 KOVSharedMemory::KOVSharedMemory(const KOVSharedKey& key) {
   const auto lock = os::SharedFile::processLock();
   auto file = std::make_unique<os::SharedFile>();
-  error_ = file->open(nameOf(key), false);
+  error_ = file->open(key.text(), kindOf(key), false);
   if (!fail()) error_ = file->openObject(kSegment);
   if (!fail() && !file->map()) error_ = os::kAccessDenied;
   if (!fail()) file_ = std::move(file);
@@ -54,7 +52,7 @@ bool KOVSharedMemory::append(std::size_t count, std::size_t offset) {
 bool KOVSharedMemory::isAccessable(const KOVSharedKey& key) {
   const auto lock = os::SharedFile::processLock();
   os::SharedFile file;
-  return file.open(nameOf(key), false) == os::kDone && file.isUsed(kSegment);
+  return file.open(key.text(), kindOf(key), false) == os::kDone && file.isUsed(kSegment);
 }
 
 }  // namespace orn

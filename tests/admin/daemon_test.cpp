@@ -148,6 +148,22 @@ TEST(Daemon, CannotStartWhileAProcessOfTheLastRunIsAttached) {
   EXPECT_EQ(startAnswer(daemon), 0);
 }
 
+// Only where the owner has let other users write in the instance's directory.
+TEST(Daemon, NamesTheUserWhoKeepsItFromStarting) {
+  if (!canPlayStranger()) GTEST_SKIP() << "only root can play another user";
+  const TempDirectory parent;
+  const KOVLocation home(parent / "open");
+  layOutInstance(home);
+  ASSERT_EQ(chmod(parent.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(home.get_value(), 0777), 0);
+  asStranger([&] { writeFile(home + "ornshm.lck", ""); });
+  KOVSettings settings(home, true);
+  settings.init();
+  KOVDaemon daemon(settings);
+  EXPECT_THAT(raisedText([&] { startAnswer(daemon); }),
+              HasSubstr("ornshm.lck belongs to user nobody (uid 65534) (1103)"));
+}
+
 TEST(Daemon, StartsAfterEveryProcessWasKilled) {
   TestInstance instance;
   instance.createIndex("DOCS");

@@ -1,9 +1,17 @@
 #include "platform/os/semaphores.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <thread>
 
+#include "platform/os/file.h"
 #include "platform/os/shared_memory.h"
+#include "platform/services/scope_guard.h"
 #include "tests/support/basics.h"
 #include "tests/support/child_process.h"
 
@@ -26,6 +34,8 @@ std::vector<std::string> mappedSharedFiles() {
   }
   return paths;
 }
+
+std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
 TEST_F(SharedObjects, ExistWhileSomeoneHoldsThem) {
   KOVOSMutexSem first, second;
@@ -61,9 +71,83 @@ TEST_F(SharedObjects, AreClosedToOthersAndLeaveNoFileBehind) {
       struct stat status;
       ASSERT_EQ(stat(file.c_str(), &status), 0);
       EXPECT_EQ(status.st_mode & 0777, 0600);
+      ASSERT_EQ(stat(parentOf(file).c_str(), &status), 0);
+      EXPECT_EQ(status.st_mode & 0777, 0700);
     }
+    EXPECT_EQ(parentOf(files[0]), parentOf(files[1]));
   }
-  for (const std::string& file : files) EXPECT_NE(access(file.c_str(), F_OK), 0) << file;
+  for (const std::string& file : files) {
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << file;
+    EXPECT_NE(access(parentOf(file).c_str(), F_OK), 0) << file;
+  }
+}
+
+// What another user sees of ours in /dev/shm.
+std::set<std::string> visibleSharedNames() {
+  std::set<std::string> names;
+  const std::string prefix = "orn." + std::to_string(geteuid()) + ".";
+  for (const std::string& name : filesIn("/dev/shm/")) {
+    if (name.starts_with(prefix)) names.insert("/dev/shm/" + name);
+  }
+  return names;
+}
+
+TEST_F(SharedObjects, AStrangerCanNeitherEnterNorTakeTheirNames) {
+  if (!canPlayStranger()) GTEST_SKIP() << "only root can play another user";
+  const std::set<std::string> before = visibleSharedNames();
+  std::map<std::string, bool> seen;  // the name, and whether it is a directory
+  {
+    KOVOSMutexSem mutex;
+    ASSERT_EQ(mutex.create(key), os::kDone);
+    const KOVSharedMemory segment(key, 100);
+    for (const std::string& name : visibleSharedNames()) {
+      if (!before.contains(name)) seen[name] = os::isDirectory(name);
+    }
+    ASSERT_FALSE(seen.empty());
+    asStranger([&] {
+      for (const auto& [name, isDirectory] : seen) {
+        if (!isDirectory) continue;
+        EXPECT_LT(::open((name + "/x").c_str(), O_CREAT | O_RDWR, 0666), 0) << name;
+        std::vector<std::string> inside;
+        EXPECT_NE(os::listDirectory(name, inside), 0) << name;
+      }
+    });
+  }
+
+  // After a stop, or a reboot, the stranger takes every name they saw.
+  asStranger([&] {
+    for (const auto& [name, isDirectory] : seen) {
+      const bool taken = isDirectory ? mkdir(name.c_str(), 0777) == 0
+                                     : os::Descriptor(::open(name.c_str(), O_CREAT, 0666)).isOpen();
+      EXPECT_TRUE(taken) << name;
+    }
+  });
+  const ScopeExit giveBack([&] {
+    asStranger([&] {
+      for (const auto& entry : seen) std::filesystem::remove(entry.first);
+    });
+  });
+  KOVOSMutexSem mutex;
+  ASSERT_EQ(mutex.create(key), os::kDone);
+  ASSERT_EQ(mutex.request(os::kNoWait), os::kDone);
+  ChildProcess other([&](Peer&) {
+    KOVOSMutexSem same;
+    ASSERT_EQ(same.open(key), os::kDone);
+    EXPECT_EQ(same.request(os::kNoWait), os::kTimedOut);
+  });
+  EXPECT_EQ(other.wait(), 0);
+}
+
+// Where the owner has let other users write in the key's directory.
+TEST_F(SharedObjects, AStrangerWhoseFileIsInTheWayIsNamed) {
+  if (!canPlayStranger()) GTEST_SKIP() << "only root can play another user";
+  ASSERT_EQ(chmod(directory.path().c_str(), 0777), 0);
+  asStranger([&] { writeFile(directory / "ornshm.lck", ""); });
+  KOVOSMutexSem mutex;
+  EXPECT_EQ(mutex.create(key), os::kAccessDenied);
+  EXPECT_EQ(os::obstacleToSharedObjects(key.text()),
+            directory / "ornshm.lck belongs to user nobody (uid 65534)");
+  EXPECT_EQ(os::obstacleToSharedObjects(TempDirectory() / "key"), "");
 }
 
 TEST_F(SharedObjects, ASegmentOfKilledProcessesIsGoneWithItsContent) {

@@ -70,12 +70,16 @@ void ChildProcess::kill() {
 
 bool canPlayStranger() { return geteuid() == 0; }
 
+void becomeStranger() {
+  if (setgroups(0, nullptr) != 0 || setresgid(kStranger, kStranger, kStranger) != 0 ||
+      setresuid(kStranger, kStranger, kStranger) != 0) {
+    throw std::runtime_error("cannot become the stranger");
+  }
+}
+
 void asStranger(const std::function<void()>& body) {
   ChildProcess stranger([&](Peer&) {
-    if (setgroups(0, nullptr) != 0 || setresgid(kStranger, kStranger, kStranger) != 0 ||
-        setresuid(kStranger, kStranger, kStranger) != 0) {
-      throw std::runtime_error("cannot become the stranger");
-    }
+    becomeStranger();
     body();
   });
   EXPECT_EQ(stranger.wait(), 0) << "the stranger failed";

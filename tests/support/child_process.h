@@ -40,6 +40,7 @@ class ChildProcess : public Peer {
 // Someone else on the machine: the user and group "nobody". Only root can play them.
 inline constexpr int kStranger = 65534;
 bool canPlayStranger();
+void becomeStranger();  // for good; throws when it cannot
 // Runs `body` in a child that has become the stranger, and expects it to end well.
 void asStranger(const std::function<void()>& body);
 

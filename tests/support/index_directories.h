@@ -25,7 +25,8 @@ class IndexDirectories {
   const TempDirectory work;
 
  private:
-  MasterCache cache_{KOVSharedKey(data.path(), 'C'), 1};
+  const TempDirectory shared_;  // the lock file of the shared objects is no file of the index
+  MasterCache cache_{KOVSharedKey(shared_.path(), 'C'), 1};
 };
 
 }  // namespace orn::test
