@@ -147,11 +147,10 @@ int findObjectDirectory(std::string_view keyText, bool mayCreate, Descriptor& di
       const std::optional<std::string> part = drawRandomPart();
       if (!part) return kAccessDenied;
       path = kDirectory + prefix + *part;
-      if (mkdir(path.c_str(), 0700) == 0) {
-        directory = openOwnDirectory(path);
-        return directory.isOpen() ? kDone : kAccessDenied;
-      }
-      if (errno != EEXIST) return kAccessDenied;
+      if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return kAccessDenied;
+      // Taken, or removed at once as empty by another process that tidies up: another draw.
+      directory = openOwnDirectory(path);
+      if (directory.isOpen()) return kDone;
     }
     return kAccessDenied;
   };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -148,6 +149,27 @@ TEST_F(SharedObjects, AStrangerWhoseFileIsInTheWayIsNamed) {
   EXPECT_EQ(os::obstacleToSharedObjects(key.text()),
             directory / "ornshm.lck belongs to user nobody (uid 65534)");
   EXPECT_EQ(os::obstacleToSharedObjects(TempDirectory() / "key"), "");
+}
+
+// Tidying up removes the directory of the objects whenever it is empty, also one just made.
+TEST(SharedObjectsOfNewKeys, AreMadeWhileAnotherProcessTidiesUp) {
+  std::vector<std::unique_ptr<ChildProcess>> makers;
+  for (int maker = 0; maker < 3; ++maker) {
+    makers.push_back(std::make_unique<ChildProcess>([](Peer&) {
+      for (int round = 0; round < 200; ++round) {
+        const TempDirectory directory;
+        const KOVSharedKey key(directory / "key");
+        ASSERT_EQ(KOVSharedMemory(key, 100).error(), os::kDone) << round;
+        ASSERT_EQ(KOVOSMutexSem().create(key), os::kDone) << round;
+      }
+    }));
+  }
+  std::atomic<bool> done = false;
+  std::jthread tidier([&] {
+    while (!done) os::removeAbandonedSharedObjects();
+  });
+  for (const auto& maker : makers) EXPECT_EQ(maker->wait(), 0);
+  done = true;
 }
 
 TEST_F(SharedObjects, ASegmentOfKilledProcessesIsGoneWithItsContent) {
