@@ -29,7 +29,7 @@ void IndexReader::readLiveDocuments() {
     SpanBits live(bitmap);
     hasDeleted_ |= deleted.read(span, bitmap) != SpanForm::None;
     live -= SpanBits(bitmap);
-    live_.appendSpan(live);
+    live_.appendSpan(span, live);
     liveCount_ += live.count();
     if (liveCount_ > access.documentCount) break;
   }
@@ -43,18 +43,23 @@ const DocumentLengths& IndexReader::lengths() {
 
 DocumentLengths IndexReader::readLengths() {
   DocumentLengths lengths;
-  lengths.byNumber.resize(std::size_t{live_.spanCount()} * kDocumentsPerSpan);
   std::vector<ListCursor> lists;
   openLists(kLengthsKey, lists);
   std::uint64_t total = 0;
   for (ListCursor& list : lists) {
-    for (auto span = list.seek(0); span < live_.spanCount(); span = list.seek(span + 1)) {
-      list.forEachGroup(live_.span(span), [&](std::uint32_t index, ByteView packed) {
-        forEachPosition(packed, [&](Position length) {
-          lengths.byNumber[span * kDocumentsPerSpan + index] = length;
-          total += length;
+    // Only the spans with live documents are read: the others may be most of the list.
+    for (std::uint32_t wanted = live_.nextSpan(0); wanted != kNoSpan;) {
+      const std::uint32_t span = list.seek(wanted);
+      if (span == kNoSpan) break;
+      if (span == wanted) {
+        list.forEachGroup(live_.span(span), [&](std::uint32_t index, ByteView packed) {
+          forEachPosition(packed, [&](Position length) {
+            lengths.set(span, index, length);
+            total += length;
+          });
         });
-      });
+      }
+      wanted = live_.nextSpan(span == wanted ? span + 1 : span);
     }
   }
   lengths.average = static_cast<double>(total) / liveCount_;

@@ -16,6 +16,12 @@ bool isBetter(const RankedDocument& a, const RankedDocument& b) {
 
 }  // namespace
 
+const DocumentLengths::OfSpan& DocumentLengths::ofSpan(std::uint32_t span) const {
+  static constexpr OfSpan kNone{};
+  const OfSpan* lengths = bySpan_.find(span);
+  return lengths ? *lengths : kNone;
+}
+
 double termWeight(std::uint32_t documentFrequency, std::uint32_t documents) {
   const double without = documents - std::min(documents, documentFrequency);
   return std::log1p((without + 0.5) / (documentFrequency + 0.5));
@@ -30,7 +36,7 @@ void Ranking::addMatches(std::uint32_t span, const SpanBits& matches) {
 }
 
 void Ranking::score(std::uint32_t span, const SpanBits& matches) {
-  const std::uint32_t* lengths = &lengths_.byNumber[span * kDocumentsPerSpan];
+  const DocumentLengths::OfSpan& lengths = lengths_.ofSpan(span);
   const double base = kSaturation * (1 - kLengthPenalty);
   const double perLength =
       lengths_.average > 0 ? kSaturation * kLengthPenalty / lengths_.average : 0;

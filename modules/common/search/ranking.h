@@ -9,9 +9,21 @@
 
 namespace orn {
 
-struct DocumentLengths {
-  std::vector<std::uint32_t> byNumber;  // in words or characters, for every span of the index
-  double average = 0;                   // of the live documents
+// In words or characters, of the live documents. Spans without any take no memory.
+class DocumentLengths {
+ public:
+  using OfSpan = std::array<std::uint32_t, kDocumentsPerSpan>;
+
+  // By index in the span; zero where there is no live document.
+  const OfSpan& ofSpan(std::uint32_t span) const;
+  void set(std::uint32_t span, std::uint32_t index, std::uint32_t length) {
+    bySpan_.at(span)[index] = length;
+  }
+
+  double average = 0;
+
+ private:
+  SparseSpans<OfSpan> bySpan_;
 };
 
 // The more of the `documents` a term occurs in, the less it weighs; always above zero.

@@ -172,7 +172,7 @@ std::optional<std::uint32_t> Term::storedDocumentCount() {
 
 std::uint32_t Term::countMatches(const DocumentSet& documents) {
   std::uint32_t count = 0;
-  for (auto span = nextSpan(0); span < documents.spanCount(); span = nextSpan(span + 1)) {
+  for (auto span = nextSpan(0); span < documents.endSpan(); span = nextSpan(span + 1)) {
     SpanBits matches = documents.span(span);
     keepMatches(span, matches);
     count += matches.count();

@@ -42,26 +42,18 @@ SpanBits& SpanBits::operator-=(const SpanBits& other) {
 
 std::uint32_t DocumentSet::count() const {
   std::uint32_t count = 0;
-  for (const SpanBits& documents : spans_) count += documents.count();
+  for (const SpanBits& documents : spans_.values()) count += documents.count();
   return count;
 }
 
 const SpanBits& DocumentSet::span(std::uint32_t number) const {
   static constexpr SpanBits kEmpty;
-  return number < spans_.size() ? spans_[number] : kEmpty;
+  const SpanBits* documents = spans_.find(number);
+  return documents ? *documents : kEmpty;
 }
 
-std::uint32_t DocumentSet::nextSpan(std::uint32_t from) const {
-  for (std::uint32_t number = from; number < spans_.size(); ++number) {
-    if (!spans_[number].empty()) return number;
-  }
-  return kNoSpan;
-}
-
-void DocumentSet::add(std::uint32_t document) {
-  const std::uint32_t number = spanNumberOf(document);
-  if (number >= spans_.size()) spans_.resize(number + 1);
-  spans_[number].add(indexInSpan(document));
+void DocumentSet::appendSpan(std::uint32_t number, const SpanBits& documents) {
+  if (!documents.empty()) spans_.at(number) = documents;
 }
 
 }  // namespace orn

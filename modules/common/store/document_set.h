@@ -1,10 +1,12 @@
 // Sets of document numbers: the bitmap of one span, and a set over all the spans of an index.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "code/eheaders/list_access.h"
@@ -86,27 +88,67 @@ class SpanBits {
   Words words_{};
 };
 
-// A set of document numbers, at one bit for each number up to the highest.
+// Values kept for some spans only, in ascending order of their numbers, so that their memory
+// follows the spans that have something and not the highest span number.
+template <typename Value>
+class SparseSpans {
+ public:
+  // One past the highest span that has a value; 0 when none has.
+  std::uint32_t end() const { return numbers_.empty() ? 0 : numbers_.back() + 1; }
+
+  // The lowest span from `from` on that has a value, or kNoSpan.
+  std::uint32_t nextFrom(std::uint32_t from) const {
+    const auto place = std::ranges::lower_bound(numbers_, from);
+    return place == numbers_.end() ? kNoSpan : *place;
+  }
+  // Null for a span that has no value.
+  const Value* find(std::uint32_t span) const {
+    const auto place = std::ranges::lower_bound(numbers_, span);
+    if (place == numbers_.end() || *place != span) return nullptr;
+    return &values_[static_cast<std::size_t>(place - numbers_.begin())];
+  }
+  // The span's value; a new one, value-initialised, where it had none.
+  Value& at(std::uint32_t span) {
+    const auto place = std::ranges::lower_bound(numbers_, span);
+    const auto index = place - numbers_.begin();
+    if (place == numbers_.end() || *place != span) {
+      numbers_.insert(place, span);
+      values_.insert(values_.begin() + index, Value{});
+    }
+    return values_[static_cast<std::size_t>(index)];
+  }
+
+  std::span<const Value> values() const { return values_; }
+
+ private:
+  std::vector<std::uint32_t> numbers_;
+  std::vector<Value> values_;  // of the span in the same place of numbers_
+};
+
+// A set of document numbers. Only the spans that have documents take memory: an index whose numbers
+// are never used again has many spans without any.
 class DocumentSet {
  public:
-  std::uint32_t spanCount() const { return static_cast<std::uint32_t>(spans_.size()); }
+  // One past the highest span that has documents; 0 for an empty set.
+  std::uint32_t endSpan() const { return spans_.end(); }
   std::uint32_t count() const;
 
-  // Empty beyond spanCount().
+  // Empty for a span that has no documents.
   const SpanBits& span(std::uint32_t number) const;
 
   // The lowest span from `from` on that has documents, or kNoSpan.
-  std::uint32_t nextSpan(std::uint32_t from) const;
+  std::uint32_t nextSpan(std::uint32_t from) const { return spans_.nextFrom(from); }
 
   bool contains(std::uint32_t document) const {
     return span(spanNumberOf(document)).contains(indexInSpan(document));
   }
 
-  void add(std::uint32_t document);
-  void appendSpan(const SpanBits& documents) { spans_.push_back(documents); }
+  void add(std::uint32_t document) { spans_.at(spanNumberOf(document)).add(indexInSpan(document)); }
+  // For a span that has no documents yet; fastest in ascending order. An empty one is left out.
+  void appendSpan(std::uint32_t number, const SpanBits& documents);
 
  private:
-  std::vector<SpanBits> spans_;
+  SparseSpans<SpanBits> spans_;  // none of them empty
 };
 
 }  // namespace orn
