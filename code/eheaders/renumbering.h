@@ -8,19 +8,18 @@
 namespace orn {
 
 // The primary range is the spans up to that of the primary generation's highest number, and the
-// update range the spans after it.
+// update range the spans after it. Deleted documents are dropped, and live ones of the update range
+// move into the free numbers of the primary range; in an n-gram index nothing moves. The rule is in
+// engine/build/numbering.h, which `reorgDox` follows too.
 //
-//  - Deleted documents are dropped. Live ones of the primary range keep their numbers.
-//  - Live ones of the update range move, lowest first, into the free numbers of the primary range.
-//  - Those left over keep their place in their span, and spans without any of them are closed up.
-//
-// In an n-gram index nothing moves. Within each range the order of the documents stays as it was,
-// so a list is renumbered by merging its primary and its update part.
+// Within each range the order of the documents stays as it was, so a list is renumbered by merging
+// its primary and its update part.
 class Renumbering {
  public:
   static constexpr std::uint32_t kDropped = 0;
 
-  // Reads what `reorgDox` has left. Returns 0, or another code with "RI608" or "RI609".
+  // Reads what `reorgDox` has left. Returns 0, or another code with "RI608" or "RI609"; the latter
+  // also when the records do not give the counts that `reorgDox` decided.
   [[nodiscard]] std::uint32_t load(KOVIndexType type, Pavrcpo& control, ReasonId& reason);
 
   // For a number that was given to a document, in constant time.
@@ -42,8 +41,7 @@ class Renumbering {
 
  private:
   void loadPrimaryRange(KOVIndexType type, Pavrcpo& control);
-  void loadUpdateRange(KOVIndexType type, Pavrcpo& control);
-  std::uint32_t freeNumberAbove(std::uint32_t number) const;
+  std::vector<Span> loadUpdateRange(Pavrcpo& control);
 
   std::uint32_t primarySpans_ = 0;
   std::vector<std::optional<SpanBitmap>> freePrimary_;

@@ -2,6 +2,7 @@
 #include "code/eheaders/reorganisation.h"
 #include "engine/build/current_generations.h"
 #include "engine/build/free_number_list.h"
+#include "engine/build/numbering.h"
 
 namespace orn {
 namespace {
@@ -33,7 +34,7 @@ ListFailure failWith(ReasonId reason) {
 
 // The free numbers of the current generations, span by span. Each span that is produced is also
 // stored as a session record.
-class FreeSpans {
+class FreeSpans final : public OldFreeNumbers {
  public:
   FreeSpans(KOVIndexType type, SystemCtlBlk& scb, Sdmibuff& session,
             const CurrentGenerations& current, SpanBuffer& buffer)
@@ -52,10 +53,9 @@ class FreeSpans {
             read(current.newest().name, current.newest().deletedPrimary, kDeletedPrimary)),
         vacantPrimary_(read("PDOX", current.primary.vacant, kVacantPrimary)) {}
 
-  std::uint32_t lastPrimarySpan() const { return lastPrimarySpan_; }
+  std::uint32_t lastPrimarySpan() const override { return lastPrimarySpan_; }
 
-  // The next span of the primary range that has free numbers.
-  std::optional<Span> genprime() {
+  std::optional<Span> genprime() override {
     const Span* deleted = deletedPrimary_.current();
     const Span* vacant = vacantPrimary_.current();
     if (deleted == nullptr && vacant == nullptr) return std::nullopt;
@@ -66,8 +66,7 @@ class FreeSpans {
     return produce(number, deletedPrimary_, vacantPrimary_, kFreePrimaryItem);
   }
 
-  // The next span of the update range, with or without free numbers.
-  std::optional<Span> genupdat() {
+  std::optional<Span> genupdat() override {
     if (nextUpdateSpan_ > lastUpdateSpan_) return std::nullopt;
     return produce(nextUpdateSpan_++, deletedUpdate_, vacantUpdate_, kFreeUpdateItem);
   }
@@ -104,82 +103,19 @@ class FreeSpans {
   SpanListReader vacantPrimary_;
 };
 
-// The numbering of a word index. `Renumbering` retraces it from the session records and the counts.
-class Compaction {
+// Writes the new numbering as the new generation's list of free numbers.
+class FreeNumbersWriter final : public NewNumbering {
  public:
-  Compaction(FreeSpans& old, FreeNumberList& list, ReorgCounts& counts)
-      : old_(old), list_(list), counts_(counts), update_(old.genupdat()) {}
+  explicit FreeNumbersWriter(FreeNumberList& list) : list_(list) {}
 
-  // Returns the new highest number, given the old one.
-  std::uint32_t run(std::uint32_t highestNumber) {
-    while (std::optional<Span> free = old_.genprime()) {
-      fill(*free);
-      list_.add(*free);
-    }
-    list_.skipTo(old_.lastPrimarySpan() + 1);
-    const bool keepsLastSpan = closeUpUpdateRange();
-    return keepsLastSpan ? highestNumber - removedSpans_ * kDocumentsPerSpan
-                         : list_.highestDocument();
-  }
+  void primarySpan(const Span& free) override { list_.add(free); }
+  void endOfPrimaryRange(std::uint32_t firstUpdateSpan) override { list_.skipTo(firstUpdateSpan); }
+  void moved(std::uint32_t, std::uint32_t) override {}
+  void updateSpan(std::uint32_t, const Span& renumbered) override { list_.add(renumbered); }
 
  private:
-  void fill(Span& free) {
-    std::uint32_t index = nextDocument(free.bitmap, free.number == 0 ? 1 : 0);
-    for (; index < kDocumentsPerSpan && takeUpdateDocument();
-         index = nextDocument(free.bitmap, index)) {
-      clearDocument(free.bitmap, index);
-    }
-  }
-
-  // Frees the number of the lowest live document of the update range; false when none is left.
-  bool takeUpdateDocument() {
-    while (update_) {
-      while (scanned_ < kDocumentsPerSpan) {
-        const std::uint32_t document = update_->firstDocument() + scanned_++;
-        if (hasDocument(update_->bitmap, document)) continue;
-        setDocument(update_->bitmap, document);
-        counts_.lastMovedDocument = document;
-        return true;
-      }
-      ++counts_.emptiedUpdateSpans;
-      update_ = old_.genupdat();
-      scanned_ = 0;
-    }
-    return false;
-  }
-
-  // Returns whether documents are left in the last span.
-  bool closeUpUpdateRange() {
-    removedSpans_ = counts_.emptiedUpdateSpans;
-    if (update_ && scanned_ > 0 && update_->isFull()) ++counts_.emptiedUpdateSpans;
-
-    bool isKept = false;
-    for (; update_; update_ = old_.genupdat()) {
-      isKept = !update_->isFull();
-      if (isKept) {
-        list_.add({update_->number - removedSpans_, update_->bitmap});
-      } else {
-        ++removedSpans_;
-      }
-    }
-    return isKept;
-  }
-
-  FreeSpans& old_;
   FreeNumberList& list_;
-  ReorgCounts& counts_;
-  std::optional<Span> update_;  // the span of the update range from which documents are taken
-  std::uint32_t scanned_ = 0;   // how many of its numbers have been looked at
-  std::uint32_t removedSpans_ = 0;
 };
-
-// The numbering of an n-gram index. Returns the new highest number.
-std::uint32_t keepNumbers(FreeSpans& old, FreeNumberList& list) {
-  while (const std::optional<Span> free = old.genprime()) list.add(*free);
-  list.skipTo(old.lastPrimarySpan() + 1);
-  while (const std::optional<Span> free = old.genupdat()) list.add(*free);
-  return list.highestDocument();
-}
 
 void completeControlRecord(SystemCtlBlk& scb, DataSetName target, const FreeNumberList& list,
                            std::uint32_t highest, std::uint16_t level) {
@@ -212,12 +148,16 @@ void reorganiseLists(KOVIndexType type, SystemCtlBlk& scb, ReorgCounts& counts, 
   FreeSpans old(type, scb, session, current, buffer);
   FreeNumberList list({scb, target, buffer, failWith(kSpanFailed)});
 
-  counts = {};
-  const std::uint32_t highest = isNgramIndex(type)
-                                    ? keepNumbers(old, list)
-                                    : Compaction(old, list, counts).run(current.highestNumber());
+  FreeNumbersWriter writer(list);
+  const NumberingOutcome outcome = renumber(type, old, writer);
   list.finish();
-  counts.documents = list.documents();
+  counts = {.emptiedUpdateSpans = outcome.emptiedUpdateSpans,
+            .lastMovedDocument = outcome.lastMovedDocument,
+            .documents = list.documents()};
+  const std::uint32_t highest =
+      outcome.spansRemovedBelowLast
+          ? current.highestNumber() - *outcome.spansRemovedBelowLast * kDocumentsPerSpan
+          : list.highestDocument();
   completeControlRecord(scb, target, list, highest, current.primary.level);
 }
 

@@ -1,7 +1,9 @@
-// Works out the new document numbers from the records and the counts that `reorgDox` has left.
+// The new document numbers, decided again from the records of free numbers that `reorgDox` has
+// left.
 #include "code/eheaders/renumbering.h"
 
 #include "engine/build/build_step.h"
+#include "engine/build/numbering.h"
 
 namespace orn {
 namespace {
@@ -17,6 +19,60 @@ std::optional<Span> spanAtOrAbove(Pavrcpo& control, std::string_view item, std::
   return span;
 }
 
+// The records, as the rule is to be told them.
+class RecordedFreeNumbers final : public OldFreeNumbers {
+ public:
+  RecordedFreeNumbers(std::uint32_t primarySpans,
+                      const std::vector<std::optional<SpanBitmap>>& freePrimary,
+                      std::vector<Span> updateSpans)
+      : primarySpans_(primarySpans), freePrimary_(freePrimary), update_(std::move(updateSpans)) {}
+
+  std::uint32_t lastPrimarySpan() const override { return primarySpans_ - 1; }
+
+  std::optional<Span> genprime() override {
+    for (; nextPrimary_ < freePrimary_.size(); ++nextPrimary_) {
+      if (freePrimary_[nextPrimary_]) return Span{nextPrimary_, *freePrimary_[nextPrimary_++]};
+    }
+    return std::nullopt;
+  }
+
+  std::optional<Span> genupdat() override {
+    if (nextUpdate_ == update_.size()) return std::nullopt;
+    return update_[nextUpdate_++];
+  }
+
+ private:
+  std::uint32_t primarySpans_;
+  const std::vector<std::optional<SpanBitmap>>& freePrimary_;
+  std::vector<Span> update_;
+  std::uint32_t nextPrimary_ = 0;
+  std::size_t nextUpdate_ = 0;
+};
+
+// Notes the new number of every document of the update range.
+class UpdateNumbers final : public NewNumbering {
+ public:
+  UpdateNumbers(std::uint32_t firstDocument, std::vector<std::uint32_t>& numbers)
+      : firstDocument_(firstDocument), numbers_(numbers) {}
+
+  void primarySpan(const Span&) override {}
+  void endOfPrimaryRange(std::uint32_t) override {}
+  void moved(std::uint32_t from, std::uint32_t to) override {
+    numbers_[from - firstDocument_] = to;
+  }
+  void updateSpan(std::uint32_t oldNumber, const Span& renumbered) override {
+    for (std::uint32_t index = 0; index < kDocumentsPerSpan; ++index) {
+      if (hasDocument(renumbered.bitmap, index)) continue;
+      numbers_[oldNumber * kDocumentsPerSpan + index - firstDocument_] =
+          renumbered.firstDocument() + index;
+    }
+  }
+
+ private:
+  std::uint32_t firstDocument_;
+  std::vector<std::uint32_t>& numbers_;
+};
+
 }  // namespace
 
 std::uint32_t Renumbering::load(KOVIndexType type, Pavrcpo& control, ReasonId& reason) {
@@ -24,7 +80,15 @@ std::uint32_t Renumbering::load(KOVIndexType type, Pavrcpo& control, ReasonId& r
   primarySpans_ = spanOf(control.scb.accessRecord->highestPrimaryDocument) + 1;
   try {
     loadPrimaryRange(type, control);
-    loadUpdateRange(type, control);
+    std::vector<Span> updateSpans = loadUpdateRange(control);
+    updateNumbers_.assign(updateSpans.size() * kDocumentsPerSpan, kDropped);
+    RecordedFreeNumbers old(primarySpans_, freePrimary_, std::move(updateSpans));
+    UpdateNumbers numbers(primarySpans_ * kDocumentsPerSpan, updateNumbers_);
+    const NumberingOutcome outcome = renumber(type, old, numbers);
+    // The records are not those from which `reorgDox` decided.
+    require(outcome.emptiedUpdateSpans == control.counts.emptiedUpdateSpans &&
+                outcome.lastMovedDocument == control.counts.lastMovedDocument,
+            kRecordGet);
     return 0;
   } catch (const StepFailure& failure) {
     reason = failure.reason;
@@ -42,40 +106,15 @@ void Renumbering::loadPrimaryRange(KOVIndexType type, Pavrcpo& control) {
   }
 }
 
-void Renumbering::loadUpdateRange(KOVIndexType type, Pavrcpo& control) {
+// Every span of the range, with its free numbers where it has a record.
+std::vector<Span> Renumbering::loadUpdateRange(Pavrcpo& control) {
   const std::uint32_t lastSpan = spanOf(control.scb.accessRecord->highestUpdateDocument);
-  const std::uint32_t firstUnemptiedSpan = primarySpans_ + control.counts.emptiedUpdateSpans;
-  std::uint32_t removedSpans = control.counts.emptiedUpdateSpans;
-  std::uint32_t lastFilled = 0;
-
+  std::vector<Span> spans;
   for (std::uint32_t span = primarySpans_; span <= lastSpan; ++span) {
     std::optional<Span> free = spanAtOrAbove(control, kFreeUpdateItem, span);
-    if (!free || free->number != span) free = Span{span};
-    if (!isNgramIndex(type) && span >= firstUnemptiedSpan && free->isFull()) ++removedSpans;
-
-    for (std::uint32_t index = 0; index < kDocumentsPerSpan; ++index) {
-      const std::uint32_t document = free->firstDocument() + index;
-      if (hasDocument(free->bitmap, document)) {
-        updateNumbers_.push_back(kDropped);
-      } else if (document <= control.counts.lastMovedDocument) {
-        lastFilled = freeNumberAbove(lastFilled);
-        updateNumbers_.push_back(lastFilled);
-      } else {
-        updateNumbers_.push_back(document - removedSpans * kDocumentsPerSpan);
-      }
-    }
+    spans.push_back(free && free->number == span ? *free : Span{span});
   }
-}
-
-std::uint32_t Renumbering::freeNumberAbove(std::uint32_t number) const {
-  std::uint32_t from = (number + 1) % kDocumentsPerSpan;
-  for (std::uint32_t span = spanOf(number + 1); span < freePrimary_.size(); ++span) {
-    const SpanBitmap* free = freeInPrimarySpan(span);
-    const std::uint32_t index = free ? nextDocument(*free, from) : kDocumentsPerSpan;
-    if (index < kDocumentsPerSpan) return span * kDocumentsPerSpan + index;
-    from = 0;
-  }
-  throw StepFailure{kRecordGet};  // more documents were moved than the records have room for
+  return spans;
 }
 
 }  // namespace orn
