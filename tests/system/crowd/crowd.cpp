@@ -153,11 +153,10 @@ void Crowd::Member::fill(CrowdIndex& index) {
   EXPECT_TRUE(run(index, KOVFCT_UPDATE));
 }
 
-// An n-gram index never uses a document number again, so it grows with every reorganisation. These
-// stay the same size, and the server has no excuse for growing.
+// An n-gram index never uses a document number again, and its sessions must not grow for that.
 void Crowd::Member::createAndFillAll() {
   for (CrowdIndex& index : crowd_.indexes_) {
-    create(index, kLinguisticIndex);
+    create(index, below(3) == 0 ? kNgramIndex : kLinguisticIndex);
     fill(index);
   }
   crowd_.served_.clear();
