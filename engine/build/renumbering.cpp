@@ -30,8 +30,9 @@ class RecordedFreeNumbers final : public OldFreeNumbers {
   std::uint32_t lastPrimarySpan() const override { return primarySpans_ - 1; }
 
   std::optional<Span> genprime() override {
-    for (; nextPrimary_ < freePrimary_.size(); ++nextPrimary_) {
-      if (freePrimary_[nextPrimary_]) return Span{nextPrimary_, *freePrimary_[nextPrimary_++]};
+    while (nextPrimary_ < freePrimary_.size()) {
+      const std::uint32_t span = nextPrimary_++;
+      if (freePrimary_[span]) return Span{span, *freePrimary_[span]};
     }
     return std::nullopt;
   }
