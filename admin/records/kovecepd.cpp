@@ -99,6 +99,12 @@ void KOVIndexCatalogEntryProxy::describe(KOVAtIndexInfo& record, KOVIndexInfo& i
   handler_->accessEvenIfSuspended();
   KOVLockGuard element(*handler_, kPropagate);
   record = handler_->get_committedInfo();
+  // Nobody repairs the queue's mark, as it keeps nobody out. Without the mutex it is what a run
+  // that failed or died left, and the queue is not busy.
+  KOVAtCtr& queue = record.record(IndexFunction::Queue);
+  if (queue.isInProcess() && !handler_->get_semHandler().isRunning(KOV_AT_MUTEX_QUEUE)) {
+    queue.clearInProcess();
+  }
   fillFrom(record, index);
   fillFrom(record, library);
 }

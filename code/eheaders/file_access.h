@@ -33,4 +33,8 @@ int fiowrite(std::uint32_t& offset, ByteView bytes, os::File& file);
 int fiolength(std::uint32_t& size, const os::File& file);
 int fioclose(os::File& file);
 
+// What went wrong, in words, for a result of the functions above other than 0. Empty when the
+// result has no errno value behind it.
+std::string fileFailureText(int rc);
+
 }  // namespace orn

@@ -2,6 +2,7 @@
 #include "code/eheaders/file_access.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "code/headers/admin/master_entry.h"
 
@@ -61,5 +62,12 @@ int fiolength(std::uint32_t& size, const os::File& file) {
 }
 
 int fioclose(os::File& file) { return file.close(); }
+
+std::string fileFailureText(int rc) {
+  if (rc == kShortWrite) rc = ENOSPC;
+  if (rc <= 0 || rc == kShortRead || rc == kEndOfFile) return {};
+  const char* text = strerrordesc_np(rc);
+  return text != nullptr ? text : "error " + std::to_string(rc);
+}
 
 }  // namespace orn

@@ -3,6 +3,7 @@
 
 #include "code/eheaders/system_control_block.h"
 #include "engine/datasets/btree.h"
+#include "engine/datasets/data_set_table.h"
 
 namespace orn {
 namespace {
@@ -125,7 +126,7 @@ class KeyFile {
     if (offset == cache_.offset && offset != kNoNode) return node;
     cache_.offset = kNoNode;
     if (offset % kNodeSize != 0) fail(id, kFileFailed);
-    if (const int rc = fioread(offset, cache_.node, files_.keyFile)) fail(id, rc);
+    if (const int rc = fioread(offset, cache_.node, files_.keyFile)) failToRead(id, rc);
     if (!node.isSound()) fail(id, kFileFailed);
     cache_.offset = offset;
     return node;
@@ -133,7 +134,7 @@ class KeyFile {
 
   // Writes the node last fetched.
   void store(std::string_view id) {
-    if (const int rc = fiowrite(cache_.offset, cache_.node, files_.keyFile)) fail(id, rc);
+    if (const int rc = fiowrite(cache_.offset, cache_.node, files_.keyFile)) failToWrite(id, rc);
   }
 
   std::uint32_t appendEmpty(std::uint32_t parent, std::uint32_t leftmostChild,
@@ -141,16 +142,35 @@ class KeyFile {
     NodeBytes bytes;
     Node(bytes, request_.keyLength).format({files_.root, files_.capacity}, parent, leftmostChild);
     std::uint32_t offset = kAtEnd;
-    if (const int rc = fiowrite(offset, bytes, files_.keyFile)) fail(id, rc);
+    if (const int rc = fiowrite(offset, bytes, files_.keyFile)) failToWrite(id, rc);
     return offset;
   }
 
+  // A node that is cut short or unsound is damage, which the id alone names.
   [[noreturn]] void fail(std::string_view id, int rc) const {
-    g_ctrace(ctl_, id, "B-TREE DOS ERROR=" + std::to_string(rc), TraceLevel::Exit);
+    trace(id, rc);
     g_abend_func(ctl_, id, request_.REQTAB.view());
   }
 
  private:
+  // A disk that fails, or is full, is told as such: it is no fault of the engine.
+  [[noreturn]] void failToRead(std::string_view id, int rc) const {
+    if (rc == kShortRead || rc == kEndOfFile) fail(id, rc);
+    failOnFile(id, rc, Error::FileRead);
+  }
+  [[noreturn]] void failToWrite(std::string_view id, int rc) const {
+    failOnFile(id, rc, Error::FileWrite);
+  }
+  [[noreturn]] void failOnFile(std::string_view id, int rc, Error code) const {
+    trace(id, rc);
+    const DataSetRow* row = findDataSetRow(request_.REQTAB);
+    std::string path = dataDirectoryOf(ctl_.indexNumber) + (row ? row->keyFile.data() : "");
+    g_abend_func(ctl_, id, request_.REQTAB.view(), {code, std::move(path), fileFailureText(rc)});
+  }
+  void trace(std::string_view id, int rc) const {
+    g_ctrace(ctl_, id, "B-TREE DOS ERROR=" + std::to_string(rc), TraceLevel::Exit);
+  }
+
   SystemCtlBlk& ctl_;
   KOVDSARQ& request_;
   DataSetFileCtl& files_;

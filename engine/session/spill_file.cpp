@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "code/eheaders/file_access.h"
 #include "code/eheaders/logical_files.h"
 #include "code/eheaders/session_data.h"
 #include "code/eheaders/system_control_block.h"
@@ -135,7 +136,12 @@ SpillFile::Offset SpillFile::scan(const Visitor& visit) {
 }
 
 void SpillFile::write(Offset offset, ByteView bytes, std::string_view operation) {
-  if (file_.writeAt(offset, bytes) != 0) fail(operation);
+  const int rc = file_.writeAt(offset, bytes);
+  if (rc == 0) return;
+  // A disk that fails, or is full, is told as such: it is no fault of the engine.
+  std::string path;
+  (void)g_fpath(scb_, pool_, path);
+  g_abend_func(scb_, "CSA2A", operation, {Error::FileWrite, path, fileFailureText(rc)});
 }
 
 void SpillFile::writePending(std::string_view operation) {

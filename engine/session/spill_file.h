@@ -19,7 +19,7 @@ struct SystemCtlBlk;
 //   end marker    0xFF 0xFF
 //
 // Callers see records with their length in the host's order. A file operation that fails, or an
-// entry that cannot be right, ends abnormally with "CSA2A".
+// entry that cannot be right, ends abnormally with "CSA2A"; a failed write also names the file.
 class SpillFile {
  public:
   using Offset = std::uint64_t;

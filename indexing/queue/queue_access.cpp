@@ -7,13 +7,18 @@
 
 namespace orn {
 
+// An error must mean that nothing was queued. So until the admin record holds the new size, a
+// failure takes the batch out again, while the queue is still ours. A kill in between leaves it,
+// which is no harm, as its writer was never told either way.
 void appendToQueue(KOVQueueCtr& controller, const KOVLocation& dataDirectory,
                    const KOVLocation& workDirectory, const KOVDIDSequence& list) {
   controller.start();
   const ScopeFailure cancel([&] { controller.cancel(); });
+  const auto queueIsOurs = controller.holdQueue();
 
   KOVScheduledRequests queue(dataDirectory, workDirectory);
   queue.init(kQueueFileName, /*keep=*/true);
+  const ScopeFailure withdraw([&] { queue.withdraw(); });
   queue.schedule(list);
   queue.endSchedule();
 

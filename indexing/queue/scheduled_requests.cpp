@@ -63,6 +63,7 @@ void KOVScheduledRequests::schedule(const KOVDIDSequence& list) {
 
   QueueFile file = init4Write();
   file.seek(file.size());
+  if (!written_) written_ = Written{.start = file.size(), .header = header_};
   for (const KOVDIDListEntry& request : list) {
     trace.note(request.get_DID());
     file.write({batchCount_ == 0 ? RecordKind::First : RecordKind::Further, time_, request});
@@ -82,10 +83,28 @@ void KOVScheduledRequests::endSchedule() {
   file.writeHeader(header);
   file.sync();
   file.seek(file.size());
+  if (written_) written_->endRecord = file.size();
   file.write(IQIntern::endOfBatch(time_));
   file.sync();
   file.close();
   header_ = header;
+}
+
+// The end record goes first. A batch without one is never taken, and `init` counts a file that
+// doesn't end with one anew, so a kill at any step leaves a queue that tells the truth.
+void KOVScheduledRequests::withdraw() {
+  const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "withdraw");
+  if (!written_) return;
+  QueueFile file = init4Write();
+  if (written_->endRecord) file.truncate(*written_->endRecord);
+  file.writeHeader(written_->header);
+  file.truncate(written_->start);
+  header_ = written_->header;
+  batchCount_ = 0;
+  written_.reset();
+  // Last: a disk that can't even keep this leaves no other step undone.
+  file.sync();
+  file.close();
 }
 
 void KOVScheduledRequests::removeAll() {

@@ -42,6 +42,9 @@ class KOVScheduledRequests {
   void schedule(const KOVDIDSequence& list);
   // Closes the batch, which only now counts. It is on disk on return.
   void endSchedule();
+  // Takes what `schedule` and `endSchedule` wrote out of the file again, for a writer that cannot
+  // acknowledge it. The caller still holds the queue. Nothing happens when nothing was written.
+  void withdraw();
   // 1086 when the file holds no record.
   void removeAll();
   void display() const;
@@ -74,6 +77,14 @@ class KOVScheduledRequests {
   KOVTime16 time_;
   bool aheadOfClock_ = false;
   std::uint32_t batchCount_ = 0;  // the requests that `schedule` has written
+
+  // Where this object's batch began, and the header before it.
+  struct Written {
+    std::uint64_t start;
+    IQHeader header;
+    std::optional<std::uint64_t> endRecord;  // where `endSchedule` began to write
+  };
+  std::optional<Written> written_;
 
   std::optional<QueueSort> readSort_;
   std::optional<QueueSort> selection_;

@@ -39,8 +39,12 @@ void writeCoreTrace(const EngineContext& context, std::string_view id, std::stri
 }
 
 EngineAbend::EngineAbend(std::string_view id, std::string_view insert,
-                         const std::source_location& location)
-    : id_(id), insert_(insert), location_(location), text_("abnormal end " + id_) {
+                         const std::source_location& location, std::optional<FileFailure> cause)
+    : id_(id),
+      insert_(insert),
+      location_(location),
+      cause_(std::move(cause)),
+      text_("abnormal end " + id_) {
   if (!insert.empty()) text_ += " " + printable(insert);
 }
 
@@ -50,11 +54,23 @@ void g_abend_func(const EngineContext& context, std::string_view id, std::string
   throw EngineAbend(id, insert, location);
 }
 
+void g_abend_func(const EngineContext& context, std::string_view id, std::string_view insert,
+                  FileFailure cause, const std::source_location& location) {
+  g_ctrace(context, id, insert, TraceLevel::Error, location);
+  throw EngineAbend(id, insert, location, std::move(cause));
+}
+
 void KOVAbendHandler::handleAbend(const EngineAbend& abend) {
   try {
     if (const auto exit = std::exchange(exit_, nullptr)) exit();
   } catch (const std::exception&) {
     // The first failure is the one to report; a second one only follows from it.
+  }
+  if (const std::optional<FileFailure>& cause = abend.cause()) {
+    std::vector<std::string> inserts{cause->path};
+    if (!cause->why.empty()) inserts.push_back(cause->why);
+    inserts.push_back(abend.id());
+    KOVException(cause->code, std::move(inserts), abend.location()).logAndThrow();
   }
   Error code = reasexc::getExcID(abend.id());
   if (code == Error::UnknownReason) code = Error::EngineAbend;

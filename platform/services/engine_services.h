@@ -2,11 +2,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
 
 #include "platform/services/engine_storage.h"
+#include "platform/services/errors.h"
 #include "platform/services/trace.h"
 
 namespace orn {
@@ -71,25 +73,40 @@ inline void g_ctrace(const EngineContext& context, std::string_view id, std::str
 
 // The abnormal end.
 
+// A file that could not be read or written: what the caller is told instead of the id, which only
+// says where in the engine it happened.
+struct FileFailure {
+  Error code;        // FileRead or FileWrite
+  std::string path;  // of the file
+  std::string why;   // in words; may be empty
+};
+
 class EngineAbend : public std::exception {
  public:
-  EngineAbend(std::string_view id, std::string_view insert, const std::source_location& location);
+  EngineAbend(std::string_view id, std::string_view insert, const std::source_location& location,
+              std::optional<FileFailure> cause = {});
 
   const std::string& id() const { return id_; }
   const std::string& insert() const { return insert_; }
   const std::source_location& location() const { return location_; }
+  const std::optional<FileFailure>& cause() const { return cause_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   std::string id_;
   std::string insert_;
   std::source_location location_;
+  std::optional<FileFailure> cause_;
   std::string text_;
 };
 
 // Traces the id and throws an EngineAbend.
 [[noreturn, gnu::cold]] void g_abend_func(
     const EngineContext& context, std::string_view id, std::string_view insert = {},
+    const std::source_location& location = std::source_location::current());
+// The same for an end that a failed file operation caused.
+[[noreturn, gnu::cold]] void g_abend_func(
+    const EngineContext& context, std::string_view id, std::string_view insert, FileFailure cause,
     const std::source_location& location = std::source_location::current());
 
 // The point to which an abnormal end of the engine returns.
@@ -109,8 +126,9 @@ class KOVAbendHandler {
     }
   }
 
-  // Runs the exit, once. Then raises the error that the reason table has for the id, or else
-  // Error::EngineAbend, with the id and its insert.
+  // Runs the exit, once. Then raises the error of the file that failed, with its name, why and the
+  // id; else the error that the reason table has for the id, or else Error::EngineAbend, with the
+  // id and its insert.
   [[noreturn]] void handleAbend(const EngineAbend& abend);
 
  private:

@@ -196,7 +196,19 @@ TEST_F(SessionData, ASpillThatFailsEndsAbnormallyAndLosesNoRecord) {
   for (const auto& [operation, step] : {std::pair{os::FileOperation::Create, "OPEN"},
                                         std::pair{os::FileOperation::Write, "WRITE APPEND"}}) {
     const FileFaults fault(operation, "");
-    EXPECT_EQ(abendOf(fill), "CSA2A");
+    try {
+      fill();
+      ADD_FAILURE() << step;
+    } catch (const EngineAbend& abend) {
+      EXPECT_EQ(abend.id(), "CSA2A");
+      // Only a write has an errno value to tell.
+      if (operation == os::FileOperation::Write) {
+        ASSERT_TRUE(abend.cause().has_value());
+        EXPECT_EQ(abend.cause()->code, Error::FileWrite);
+        EXPECT_EQ(abend.cause()->path, spillPath("KOVSDQ01"));
+        EXPECT_EQ(abend.cause()->why, "Input/output error");
+      }
+    }
     EXPECT_EQ(trace.lastErrorData, step);
   }
   EXPECT_EQ(get(text(1)), recordOf(text(1), 8192, 1));

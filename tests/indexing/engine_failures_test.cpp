@@ -68,14 +68,42 @@ TEST_F(EngineFailures, NoFailedFileOperationGoesUnreported) {
       return error;
     });
   };
-  EXPECT_THAT(failingDisk(false),
+  const std::set<int> ofUpdates = failingDisk(false);
+  EXPECT_THAT(ofUpdates,
               testing::IsSupersetOf(errorsFor(
                   {"UP402", "UP403", "UP408", "UP409", "UP411", "UP103", "UP711", "BIS03", "BIS04"},
-                  {659, 660, 662, 665, 667})));
-  EXPECT_THAT(failingDisk(true),
+                  {659, 660, 662, 665, 667, 1003})));
+  const std::set<int> ofReorganisations = failingDisk(true);
+  EXPECT_THAT(ofReorganisations,
               testing::IsSupersetOf(errorsFor({"RI106", "RI107", "RI109", "RI115", "RI606", "RI607",
                                                "RI613", "RI706", "RI707", "RI713"})));
+  // A full disk is no fault of the engine.
+  const int abnormalEnd = static_cast<int>(Error::EngineAbend);
+  EXPECT_THAT(ofUpdates, testing::Not(testing::Contains(abnormalEnd)));
+  EXPECT_THAT(ofReorganisations, testing::Not(testing::Contains(abnormalEnd)));
   EXPECT_EQ(rig.stored().live.size(), before.size());
+}
+
+TEST_F(EngineFailures, AKeyFileThatCannotBeWrittenIsNamedWithTheReason) {
+  const struct {
+    int errorNumber;
+    const char* reason;
+  } cases[] = {{ENOSPC, "No space left on device"}, {EIO, "Input/output error"}};
+  for (const auto& c : cases) {
+    const FileFaults faults([&](FileOperation operation, std::string_view path) {
+      return operation == FileOperation::Write && path.ends_with(".idx") ? c.errorNumber : 0;
+    });
+    try {
+      update();
+      ADD_FAILURE() << c.reason;
+    } catch (const KOVException& error) {
+      EXPECT_EQ(error.code(), Error::FileWrite);
+      EXPECT_THAT(error.inserts(), testing::ElementsAre(testing::StartsWith(rig.dataFile("orn")),
+                                                        c.reason, "BTSWR"));
+      EXPECT_THAT(error.inserts().front(), testing::EndsWith(".idx"));
+    }
+    EXPECT_EQ(rig.stored().live, before);
+  }
 }
 
 TEST_F(EngineFailures, EveryShortageOfStorageHasItsReason) {

@@ -119,6 +119,33 @@ TEST_F(IndexObject, ASchedulerThatIsKilledLeavesAllOfItsBatchOrNothing) {
   }
 }
 
+// From one step on, every operation that needs room fails, as on a disk that has filled up.
+TEST_F(IndexObject, AScheduleThatFailsOnAFullDiskQueuesNothing) {
+  std::size_t before = 0;
+  for (int step = 0;; ++step) {
+    const std::string name = std::to_string(step);
+    int operations = 0;
+    int code = 0;
+    {
+      const FileFaults full([&](os::FileOperation operation, std::string_view) {
+        using enum os::FileOperation;
+        const bool needsRoom = operation == Write || operation == Sync || operation == Create;
+        return operations++ >= step && needsRoom ? ENOSPC : 0;
+      });
+      code = errorOf([&] { add({name + "a", name + "b"}); });
+    }
+    if (operations <= step) break;
+    SCOPED_TRACE(step);
+
+    const std::size_t taken = code == 0 ? 2 : 0;
+    EXPECT_EQ(state()->get_qsize(), taken);
+    EXPECT_FALSE(state()->get_functionStatus(KOVFCT_QUEUE)->isInProcess());
+    update();
+    EXPECT_EQ(documents().size(), before += taken);
+  }
+  EXPECT_GT(before, 0);
+}
+
 TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {
   index()->clearScheduledDocuments();
   add({"a", "b"});

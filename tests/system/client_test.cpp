@@ -261,9 +261,11 @@ TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
   sh.ok("mkdir \"$ORN_INSTANCE/indexes/D/data/orndicp1.dat\"");
   EXPECT_THAT(sh.fails("orn update D"), HasSubstr("the update of D failed"));
   EXPECT_EQ(sh.fails("orn update D"),
-            "orn: the update of D is in error (1031); see `orn messages D`, then "
+            "orn: the update of D is in error (1031); `orn status D` says why; mend that, then "
             "`orn reset D update`\n");
-  EXPECT_THAT(sh.ok("orn status D"), HasSubstr("in error"));
+  EXPECT_THAT(
+      sh.ok("orn status D"),
+      HasSubstr("update       enabled, in error: a data set of the index cannot be opened"));
   sh.ok("rmdir \"$ORN_INSTANCE/indexes/D/data/orndicp1.dat\"; orn reset D update && orn update D");
 
   sh.ok("orn disable D search");

@@ -71,7 +71,8 @@ class KOVIndexCatalogEntryProxy {
   // goes. Until then the next starter would find the index idle, and start a program in vain.
   void releaseProcOnceRunning();
 
-  // What `get_info`, `fillIndexInfo` and `get_libraryInfo` give, also of a suspended index.
+  // What `get_info`, `fillIndexInfo` and `get_libraryInfo` give, also of a suspended index. A
+  // queue that nobody holds is shown idle.
   void describe(KOVAtIndexInfo& record, KOVIndexInfo& index, KOVLibraryInfo& library);
 
   // All that follows raises 1040 for a suspended index, 1022 while the instance stops and 1044 in

@@ -25,6 +25,15 @@ class KOVQueueCtr final : public ExclusiveCtr {
   // The size that `stop` records. `stopWithError` and `cancel` keep the old one.
   void set_qSize(std::int32_t size) { qSize_ = size; }
 
+  // During a run: keeps the queue to this thread until the result is destroyed, also past a `stop`
+  // or `cancel` that fails and so gives the run up. What the run wrote can then still be taken back
+  // before anybody else reads it.
+  [[nodiscard]] auto holdQueue() {
+    requireStarted();
+    semaphores().lock(KOV_AT_MUTEX_QUEUE);  // ours already, so this does not wait
+    return ScopeExit([this] { semaphores().unlock(KOV_AT_MUTEX_QUEUE); });
+  }
+
  private:
   void waitForTurn();
   void markStarted() override;

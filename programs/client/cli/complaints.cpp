@@ -40,7 +40,7 @@ constexpr struct Advice {
     {Error::FunctionDisabled, "{run} is disabled",
      "enable it with `orn enable {index} {function}`"},
     {Error::FunctionInError, "{run} is in error",
-     "see `orn messages {index}`, then `orn reset {index} {function}`"},
+     "`orn status {index}` says why; mend that, then `orn reset {index} {function}`"},
     {Error::FunctionBusy, "{index} is busy", "`orn status {index}` shows what is running"},
     {Error::QueueOutOfStep, "{error}", "`orn clear-queue {index}`, then add the documents again"},
     {Error::QueueUnknownRecord, "{error}",

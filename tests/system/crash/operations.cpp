@@ -107,9 +107,9 @@ std::vector<Operation> listOperations() {
   return {
       {"Create", Server, [](CrashSite&) {}, create, absent, {kEmpty, kEmpty}},
       {"FirstSchedule", Server, create, [](CrashSite& site) { site.schedule(kFirst); },
-       {kEmpty, kEmpty}, {kEmpty, kFirst}},
+       {kEmpty, kEmpty}, {kEmpty, kFirst}, Trait::AllOrNothing},
       {"Schedule", Server, scheduleThird, [](CrashSite& site) { site.schedule(kVanished); },
-       queued, {kAfterSecond, kAfterThird + kVanished}},
+       queued, {kAfterSecond, kAfterThird + kVanished}, Trait::AllOrNothing},
       {"FirstBuild", BackgroundProgram, scheduleFirst, update, {kEmpty, kFirst}, {kFirst, kFirst}},
       nextUpdate,
       withNgramsAndStatuses("UpdateNgrams", nextUpdate),

@@ -34,7 +34,7 @@ Rehearsal::Rehearsal(const Operation& operation)
   steps_.assign(site_.board().steps().begin(), site_.board().steps().end());
   EXPECT_FALSE(steps_.empty());
   bringBackWhatDied(Fault::Kill);
-  goOn(/*tookEffect=*/true);
+  goOn(Effect::Present);
   usualFileCount_ = site_.filesAt(place_).size();
 }
 
@@ -43,16 +43,16 @@ void Rehearsal::suffer(const Trouble& trouble, std::size_t step) {
   site_.board().watch(trouble.fault, step, processOf(trouble.target));
   const bool acknowledged = errorOf([&] { operation_.perform(site_); }) == 0;
   ASSERT_GT(site_.board().steps().size(), step) << "the trouble never came";
-  const bool tookEffect = trouble.fault == Fault::Kill
-                              ? surviveKill(trouble, step)
-                              : surviveDiskFailure(steps_[step], acknowledged);
+  const Effect effect = trouble.fault == Fault::Kill
+                            ? surviveKill(trouble, step)
+                            : surviveDiskFailure(steps_[step], acknowledged);
 
   if (trouble.sequel == Sequel::Deletion) return expectDeletionToLeaveNothing();
   if (trouble.sequel != Sequel::InstanceStaysUp) site_.killEverything();
   if (trouble.sequel == Sequel::PowerLoss) losePower(step);
   bringBackWhatDied(trouble.fault);
   if (trouble.fault != Fault::Kill) resetErrors();
-  goOn(tookEffect);
+  goOn(effect);
   // Their names depend on the number of generations that there have been.
   EXPECT_THAT(site_.filesAt(place_), testing::SizeIs(usualFileCount_));
 }
@@ -74,12 +74,12 @@ int Rehearsal::processOf(Target target) {
   return target == Target::Server ? server_ : 0;
 }
 
-bool Rehearsal::surviveKill(const Trouble& trouble, std::size_t step) {
+Rehearsal::Effect Rehearsal::surviveKill(const Trouble& trouble, std::size_t step) {
   const bool stepOfServer = site_.board().steps()[step].process == server_;
   if (trouble.target == Target::Worker) {
     site_.board().stopWatching();
     if (stepOfServer) site_.instance().server().wait();
-    return false;
+    return Effect::Either;
   }
 
   // The worker goes on, and so do searches.
@@ -87,17 +87,18 @@ bool Rehearsal::surviveKill(const Trouble& trouble, std::size_t step) {
   expectBeforeOrAfter();
   site_.awaitEndOf(site_.board().steps().front().process);
   site_.board().stopWatching();
-  return true;
+  return Effect::Present;
 }
 
-bool Rehearsal::surviveDiskFailure(const FileStep& step, bool acknowledged) {
+Rehearsal::Effect Rehearsal::surviveDiskFailure(const FileStep& step, bool acknowledged) {
   EXPECT_TRUE(!acknowledged || onlyTidiesUp(step)) << "the failure passed for a success";
   EXPECT_EQ(OsClProcess(server_).isAlive(), operation_.worker != Worker::Starter);
   const bool searchable =
       operation_.worker != Worker::Starter && operation_.trait != Trait::Suspends;
   if (searchable) expectBeforeOrAfter();
   site_.board().stopWatching();
-  return acknowledged;
+  if (acknowledged) return Effect::Present;
+  return operation_.trait == Trait::AllOrNothing ? Effect::Absent : Effect::Either;
 }
 
 // The step of the kill never happened. Those after it are the server's, which repairs the marks of
@@ -133,10 +134,10 @@ void Rehearsal::expectDeletionToLeaveNothing() {
   EXPECT_THAT(site_.filesAt(place_), testing::ElementsAre("data", "scratch"));
 }
 
-void Rehearsal::goOn(bool tookEffect) {
-  if (!tookEffect && operation_.trait == Trait::WorksInParts) {
+void Rehearsal::goOn(Effect effect) {
+  if (effect == Effect::Either && operation_.trait == Trait::WorksInParts) {
     operation_.perform(site_);
-    tookEffect = true;
+    effect = Effect::Present;
   }
   Findings findings{site_.view()};
   if (findings.found) {
@@ -144,7 +145,9 @@ void Rehearsal::goOn(bool tookEffect) {
     site_.run(KOVFCT_UPDATE);
     findings.afterUpdate = site_.view();
   }
-  if (tookEffect || findings != operation_.before) {
+  if (effect == Effect::Absent) {
+    EXPECT_EQ(findings, operation_.before) << "a failure left an effect";
+  } else if (effect == Effect::Present || findings != operation_.before) {
     EXPECT_EQ(findings, operation_.after);
   }
 

@@ -30,9 +30,9 @@ class Rehearsal {
  private:
   void begin();
   int processOf(Target target);
-  // Both return whether the operation must have had its effect.
-  bool surviveKill(const Trouble& trouble, std::size_t step);
-  bool surviveDiskFailure(const FileStep& step, bool acknowledged);
+  enum class Effect { Present, Absent, Either };
+  Effect surviveKill(const Trouble& trouble, std::size_t step);
+  Effect surviveDiskFailure(const FileStep& step, bool acknowledged);
   void losePower(std::size_t step);
   // A kill leaves no suspension behind; a failing disk may keep a clear or a delete from resuming.
   void bringBackWhatDied(Fault fault);
@@ -40,7 +40,7 @@ class Rehearsal {
   bool victimExists();
 
   void expectDeletionToLeaveNothing();
-  void goOn(bool tookEffect);
+  void goOn(Effect effect);
   void expectBeforeOrAfter();
   void expectCountsOf(const Content& content);
   void expectStatusesOfChanges(const Content& now);
