@@ -8,8 +8,8 @@
 
 namespace orn {
 
-// Turns UTF-8 text, which may come in pieces, into characters in NFC with one blank for every run
-// of white space.
+// Turns UTF-8 text, which may come in pieces of whole characters, into characters in NFC with one
+// blank for every run of white space. The characters do not depend on where the text was cut.
 class CharacterStream {
  public:
   explicit CharacterStream(LetterCase letterCase) : letterCase_(letterCase) {}
@@ -19,6 +19,8 @@ class CharacterStream {
   std::u32string_view take(std::string_view piece, bool isLast);
 
  private:
+  void append(std::string_view text);
+
   LetterCase letterCase_;
   std::string pending_;
   std::u32string characters_;

@@ -84,14 +84,24 @@ class ProbeLookup {
     for (const std::u16string& stem : stemsOfWords(start, fits)) findInflections(stem);
   }
 
+  // The key of a word whose documents are all deleted stays until a reorganisation; its word
+  // must not bring in the other forms of its stem.
   std::set<std::u16string> stemsOfWords(std::u16string_view start, const Fits& fits) {
-    std::set<std::u16string> stems;
+    std::set<std::u16string> keys;
     const auto note = [&](std::u16string_view key) {
       const std::u16string_view word = parseKey(key, prefix_).word;
-      if (!word.empty() && fits(word)) stems.insert(stemOf(word));
+      if (!word.empty() && fits(word)) keys.emplace(key);
       return Choice::Skip;
     };
     index_.reader.openLists(keyOf(start), note, lists_);
+
+    const bool isAllLive = !index_.reader.hasDeletedDocuments();
+    std::set<std::u16string> stems;
+    for (const std::u16string& key : keys) {
+      std::u16string stem = stemOf(parseKey(key, prefix_).word);
+      if (stems.contains(stem)) continue;
+      if (isAllLive || index_.reader.holdsLiveDocument(key)) stems.insert(std::move(stem));
+    }
     return stems;
   }
 

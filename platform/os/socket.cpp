@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono;
 
 constexpr std::size_t kReadAhead = 4096;
+constexpr std::size_t kMostKeptForReading = 16 * kReadAhead;
 constexpr std::size_t kMostCollected = 32 * 1024;
 
 // An address holds about a hundred bytes, so it names the directory by a descriptor.
@@ -79,11 +80,27 @@ int Socket::receive(ByteSpan into) {
     } else if (into.size() >= kReadAhead) {
       if (const int error = readInto(into, count)) return error;
     } else {
+      // What a long request made it grow to is not kept for the life of the connection.
+      if (input_.capacity() > kMostKeptForReading) input_ = Bytes();
       input_.resize(kReadAhead);
       inputStart_ = inputEnd_ = 0;
       if (const int error = readInto(input_, inputEnd_)) return error;
     }
     into = into.subspan(count);
+  }
+  return 0;
+}
+
+int Socket::readAvailable(std::size_t most) {
+  if (!hasReadAhead()) inputStart_ = inputEnd_ = 0;
+  while (inputEnd_ - inputStart_ < most) {
+    const std::size_t wanted = std::min(kReadAhead, most - (inputEnd_ - inputStart_));
+    if (input_.size() < inputEnd_ + wanted) input_.resize(inputEnd_ + wanted);
+    const ssize_t got =
+        TEMP_FAILURE_RETRY(recv(socket_.get(), &input_[inputEnd_], wanted, MSG_DONTWAIT));
+    if (got == 0) return ECONNRESET;
+    if (got < 0) return errno == EAGAIN ? 0 : errno;
+    inputEnd_ += static_cast<std::size_t>(got);
   }
   return 0;
 }
@@ -100,10 +117,18 @@ int Socket::readInto(ByteSpan into, std::size_t& count) {
 }
 
 int Socket::await(short events) {
-  const Deadline deadline(stallLimit_);
+  const Deadline stall(stallLimit_);
+  const bool hasDeadline = events == POLLIN && inputDeadline_;
+  const auto expired = [&] {
+    return stall.expired() || (hasDeadline && inputDeadline_->expired());
+  };
+  const auto remaining = [&] {
+    const auto left = stall.remaining(1min);
+    return hasDeadline ? inputDeadline_->remaining(left) : left;
+  };
   pollfd ready{socket_.get(), events, 0};
-  while (poll(&ready, 1, ceil<milliseconds>(deadline.remaining(1min)).count()) <= 0) {
-    if (deadline.expired()) return ETIMEDOUT;
+  while (poll(&ready, 1, ceil<milliseconds>(remaining()).count()) <= 0) {
+    if (expired()) return ETIMEDOUT;
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 // value.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/os/bytes.h"
@@ -13,8 +14,8 @@ namespace orn::os {
 // One end of a connection. What is sent is collected until `flush` or the next wait for input, and
 // input is read ahead, so a small request and its reply take one system call each.
 //
-// A wait in which nothing moves for the stall limit is ETIMEDOUT; a connection that the other end
-// has closed is ECONNRESET or EPIPE.
+// A wait in which nothing moves for the stall limit, or a wait for input past the input deadline,
+// is ETIMEDOUT; a connection that the other end has closed is ECONNRESET or EPIPE.
 class Socket {
  public:
   static constexpr Milliseconds kPatient{-1};
@@ -31,12 +32,25 @@ class Socket {
   [[nodiscard]] int receive(ByteSpan into);  // fills all of it
   bool hasReadAhead() const { return inputStart_ < inputEnd_; }
 
+  // Reads what has arrived, without waiting, until the read-ahead holds `most` bytes. 0 also when
+  // nothing had arrived.
+  [[nodiscard]] int readAvailable(std::size_t most);
+  // What was read and not yet received.
+  ByteView readAhead() const {
+    return ByteView(input_).subspan(inputStart_, inputEnd_ - inputStart_);
+  }
+
+  // Bounds every wait for input from now on, however often bytes trickle in; none by default.
+  void setInputDeadline(std::optional<Deadline> deadline) { inputDeadline_ = deadline; }
+  const std::optional<Deadline>& inputDeadline() const { return inputDeadline_; }
+
  private:
   int readInto(ByteSpan into, std::size_t& count);
   int await(short events);
 
   Descriptor socket_;
   Milliseconds stallLimit_;
+  std::optional<Deadline> inputDeadline_;
   Bytes output_;
   Bytes input_;
   std::size_t inputStart_ = 0;

@@ -39,8 +39,8 @@ std::int32_t receiveChunks(Transport& transport, std::int32_t handle, ReceivedSe
     segment.more = header.moreSegments;
     segment.formatWord = header.formatWord;
     segment.value = header.value;
+    if (!header.isSound()) return kBadChunk;
     if (header.length == 0) continue;
-    if (header.length > ChunkHeader::kMaxLength) return kBadChunk;
     if (!enlarge(segment.data, header.length)) return kNoRoom;
     const ByteSpan chunk = ByteSpan(segment.data).last(header.length);
     if (const std::int32_t code = transport.receive(context, handle, chunk)) return code;

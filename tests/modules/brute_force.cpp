@@ -264,10 +264,16 @@ class QuestionMaker {
         [&](const SampleWord& word) { return stems.contains(word.stem) || fits(word.*form); });
   }
 
-  WordSet inflectionsOf(const WordSet& words) const {
+  // Only a word that a live document holds brings in the other forms of its stem.
+  WordSet inflectionsOf(const WordSet& words) {
+    if (held_.empty()) {
+      for (const SampleText* text : texts_) {
+        for (const Token& token : text->tokens) held_.insert(vocabulary()[token.word].folded);
+      }
+    }
     std::set<std::string> stems;
     for (std::size_t i = 0; i < words.size(); ++i) {
-      if (words[i] && known_.contains(vocabulary()[i].folded)) stems.insert(vocabulary()[i].stem);
+      if (words[i] && held_.contains(vocabulary()[i].folded)) stems.insert(vocabulary()[i].stem);
     }
     return wordsWhere([&](const SampleWord& word) { return stems.contains(word.stem); });
   }
@@ -413,6 +419,7 @@ class QuestionMaker {
   std::size_t depth_;
   std::vector<std::string> ids_;
   std::vector<const SampleText*> texts_;
+  std::set<std::string_view> held_;  // the words of the documents, once asked for
   Question question_;
   std::uint16_t terms_ = 0;
   std::map<std::uint16_t, std::vector<std::uint32_t>> rankingTerms_;  // counts, by term key

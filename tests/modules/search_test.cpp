@@ -148,6 +148,23 @@ TEST_F(Search, MasksAndSoundexFindWholeWordsInAnIndexOfStems) {
   EXPECT_THAT(found("I", "arg{ any=* text=*ing }"), IsEmpty());
 }
 
+// A deleted document's words stay in the dictionary until a reorganisation.
+TEST_F(Search, OnlyWordsOfLiveDocumentsBringInTheOtherFormsOfTheirStem) {
+  build("I", kInflectionIndex,
+        {{"a", "The files were compacted."},
+         {"b", "Memory compaction runs."},
+         {"c", "It compacts."}});
+  EXPECT_THAT(found("I", "arg{ inflect any=* text=*acted }"), ElementsAre("a", "b", "c"));
+  instance_.remove("I", "a");
+  instance_.update("I");
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_THAT(found("I", "arg{ inflect any=* text=*acted }"), IsEmpty());
+    EXPECT_THAT(found("I", "arg{ any=* text=*acted }"), IsEmpty());
+    EXPECT_THAT(found("I", "arg{ inflect any=* text=*acts }"), ElementsAre("b", "c"));
+    instance_.reorganise("I");
+  }
+}
+
 TEST_F(Search, AnOverlongWordIsCutAlsoWhenItHasMasks) {
   const std::string word(130, 'q');
   build("I", kLinguisticIndex, {{"d", word + "qs"}});

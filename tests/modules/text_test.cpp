@@ -64,14 +64,30 @@ TEST(WordScanner, ScansLongPiecesAsItDoesSingleCharacters) {
   }
 }
 
-TEST(CharacterStream, NormalisesAcrossPieces) {
+std::u32string characters(const std::vector<std::string>& pieces) {
   CharacterStream stream(LetterCase::Folded);
   std::u32string result;
-  for (const std::string& piece : charactersOf("E\u0301 \n\t\u00DF \u1112\u1161\u11AB")) {
-    result += stream.take(piece, false);
+  for (const std::string& piece : pieces) result += stream.take(piece, false);
+  return result += stream.take("", true);
+}
+
+TEST(CharacterStream, NormalisesAcrossPieces) {
+  EXPECT_EQ(characters(charactersOf("E\u0301 \n\t\u00DF \u1112\u1161\u11AB")), U"\u00E9 ss \uD55C");
+}
+
+// NFC puts U+0358 after every U+0303 of its run, so a run that is split in a place that depends on
+// the pieces comes out in another order.
+TEST(CharacterStream, GivesTheSameCharactersInPiecesAsWhole) {
+  for (const int before : {0, 29, 30, 31, 200}) {
+    std::string text = "x";
+    for (int i = 0; i < before; ++i) text += "\u0303";
+    text += "\u0358";
+    for (int i = 0; i < 300; ++i) text += "\u0303";
+    text += " a\u0358\u0303";
+    const std::u32string whole = characters({text});
+    EXPECT_EQ(characters(charactersOf(text)), whole) << before;
+    EXPECT_EQ(whole.substr(whole.size() - 3), U" \u00E3\u0358") << before;
   }
-  result += stream.take("", true);
-  EXPECT_EQ(result, U"\u00E9 ss \uD55C");
 }
 
 TEST(Masks, StandForCharactersNotCodeUnits) {

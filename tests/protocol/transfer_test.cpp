@@ -77,6 +77,9 @@ TEST_F(Transfer, ReportsEachFailureWithItsCode) {
 
   wire = hex("00000000 00000000 02000000 00800000 00000000");
   EXPECT_EQ(CsRecvData(&block, segment), 116);
+  wire = hex("00000000 01000000 02000000 00000000 00000000");
+  taken = 0;
+  EXPECT_EQ(CsRecvData(&block, segment), 116);
   CsSendData(&block, Bytes(ReceivedSegment::kMaxSize, 0), false, 0);
   CsSendData(&block, Bytes(ReceivedSegment::kMaxSize + 1, 0), false, 0);
   EXPECT_EQ(CsRecvData(&block, segment), 0);
@@ -85,6 +88,35 @@ TEST_F(Transfer, ReportsEachFailureWithItsCode) {
   broken = true;
   EXPECT_RAISES(KOVDsBuffer(&block).send(false, 0), Error::SendFailed);
   EXPECT_EQ(static_cast<int>(block.slot().get_status()), 6);
+}
+
+TEST(StreamEnd, IsAfterTheLastChunkOfTheLastSegment) {
+  using Seen = StreamEnd::Seen;
+  const struct {
+    const char* bytes;
+    Seen seen;
+  } cases[] = {
+      {"", Seen::Part},
+      {"00000000 00000000 02000000 03000000 00000000 'ab'", Seen::Part},
+      {"00000000 00000000 02000000 02000000 00000000 'ab'", Seen::Whole},
+      {"01000000 00000000 02000000 00000000 00000000", Seen::Part},
+      {"00000000 01000000 02000000 01000000 00000000 'a' "
+       "00000000 00000000 02000000 00000000 00000000",
+       Seen::Whole},
+      {"00000000 01000000 02000000 00000000 00000000", Seen::Nonsense},
+      {"00000000 00000000 02000000 00800000 00000000", Seen::Nonsense},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StreamEnd().look(hex(c.bytes)), c.seen) << c.bytes;
+
+  // Byte by byte, it is whole with the last one and not before.
+  const Bytes stream =
+      hex("01000000 00000000 02000000 01000000 00000000 'a' "
+          "00000000 00000000 02000000 02000000 00000000 'bc' 'next'");
+  StreamEnd end;
+  for (std::size_t size = 0; size < 43; ++size) {
+    EXPECT_EQ(end.look(ByteView(stream).first(size)), Seen::Part) << size;
+  }
+  EXPECT_EQ(end.look(ByteView(stream).first(43)), Seen::Whole);
 }
 
 TEST_F(Transfer, AReplyIsSentAsItFillsButNeverInsideARegion) {

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "code/headers/protocol/chunk_header.h"
+#include "code/headers/protocol/client_slots.h"
 #include "platform/os/file.h"
 #include "tests/system/wire.h"
 
@@ -19,6 +20,25 @@ class Server : public WireTest {
     client.sendSegment(start, true);
     EXPECT_EQ(client.socket().flush(), 0);
     return client;
+  }
+
+  // Whether a task is at work on a request.
+  bool isServing() {
+    KOVShGlobalEntryList slots(KOVSharedKey(instance.location() + kSocketName), instance.location(),
+                               0);
+    slots.init(KOV_ACCESS_ATTACH);
+    for (const auto& cursor : KOVShGlobalEntryList::LiveSlots(slots)) {
+      if (slots.elementAt(cursor).get_status() == KOVCommStatus::Serving) return true;
+    }
+    return false;
+  }
+
+  // A whole request as one chunk, ready to be cut anywhere.
+  static Bytes inOneChunk(ByteView request) {
+    const auto header = ChunkHeader{.length = static_cast<std::uint32_t>(request.size())}.encode();
+    Bytes chunk(header.begin(), header.end());
+    appendBytes(chunk, request);
+    return chunk;
   }
 
   static bool isClosed(Connection& client) {
@@ -99,10 +119,63 @@ TEST_F(Server, AnswersAMalformedRequestWithItsCodeAndStaysInStep) {
 }
 
 TEST_F(Server, ClosesAConnectionWhoseChunksMakeNoSense) {
+  // Too long a chunk, and an empty one that is not the last of its segment.
+  for (const char* header : {"00000000 00000000 02000000 00800000 00000000",
+                             "01000000 01000000 02000000 00000000 00000000"}) {
+    Connection client(instance.location());
+    ASSERT_EQ(client.socket().send(hex(header)), 0);
+    EXPECT_EQ(client.receiveReply().code, 116) << header;
+    EXPECT_TRUE(isClosed(client)) << header;
+  }
+}
+
+TEST_F(Server, ClientsWhoseRequestsTrickleInTakeNoTask) {
+  instance.startServer(2);
+  const Bytes request = requestBytes("KOVQSERV", textItem("0000", std::string(300, 'x')));
+  const Bytes chunk = inOneChunk(request);
+  std::deque<Connection> trickling;
+  for (int i = 0; i < 10; ++i) {
+    Connection& client = trickling.emplace_back(instance.location());
+    ASSERT_EQ(client.socket().send(ByteView(chunk).first(100)), 0);
+    ASSERT_EQ(client.socket().flush(), 0);
+  }
+  for (std::size_t at = 100; at < 103; ++at) {
+    for (Connection& client : trickling) {
+      ASSERT_EQ(client.socket().send(ByteView(chunk).subspan(at, 1)), 0);
+      ASSERT_EQ(client.socket().flush(), 0);
+    }
+  }
+
+  // Far shorter than the limit that a task waiting for them would keep to.
+  os::Socket quick({}, std::chrono::seconds(15));
+  ASSERT_EQ(quick.connect(instance.location() + kSocketName), 0);
+  ASSERT_EQ(sendInChunks(ping, false, 0, [&](ByteView bytes) { return quick.send(bytes); }), 0);
+  ChunkHeader::Encoded reply;
+  ASSERT_EQ(quick.receive(reply), 0);
+  EXPECT_EQ(ChunkHeader::decode(reply).value, 0);
+
+  Connection& last = trickling.back();
+  ASSERT_EQ(last.socket().send(ByteView(chunk).subspan(103)), 0);
+  EXPECT_EQ(last.receiveReply().code, 0);
+}
+
+TEST_F(Server, DropsAClientWhoseRequestIsNotWholeInTime) {
+  {
+    const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
+    instance.startServer(1);
+  }
+  const Bytes chunk = inOneChunk(requestBytes("KOVQSERV", textItem("0000", std::string(300, 'x'))));
   Connection client(instance.location());
-  ASSERT_EQ(client.socket().send(hex("00000000 00000000 02000000 00800000 00000000")), 0);
-  EXPECT_EQ(client.receiveReply().code, 116);
-  EXPECT_TRUE(isClosed(client));
+  // Every byte comes well within the limit for a stall, but the request as a whole is late.
+  int error = 0;
+  for (std::size_t at = 0; at < chunk.size() && error == 0; ++at) {
+    os::sleepFor(std::chrono::milliseconds(50));
+    error = client.socket().send(ByteView(chunk).subspan(at, 1));
+    if (error == 0) error = client.socket().flush();
+  }
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  EXPECT_THAT(instance.log(), testing::HasSubstr("stalled"));
 }
 
 TEST_F(Server, OneTaskServesEveryoneDespiteIdleVanishedAndStalledClients) {
@@ -131,15 +204,22 @@ TEST_F(Server, OneTaskServesEveryoneDespiteIdleVanishedAndStalledClients) {
   EXPECT_THAT(instance.log(), testing::HasSubstr("stalled"));
 }
 
+// A request that is still arriving has not begun, and ends with the server.
 TEST_F(Server, FinishesARunningRequestBeforeItEnds) {
   instance.createFileIndex("DOCS");
-  const Bytes request =
-      requestBytes("KOVSRCHSDIT", kDocs + textItem("0811", std::string(400, 'x')));
-  Connection client = startRequest(ByteView(request).first(300));
-  ASSERT_TRUE(eventually([&] { return !instance.tables().pidTable.isEmpty(); }));
+  // So long that a task takes it before it is whole.
+  std::string ids;
+  for (int i = 0; i < 100'000; ++i) ids += textItem("01FE", std::to_string(100'000 + i));
+  const Bytes request = requestBytes("KOVSRCHIDOC", kDocs + ids);
+  const std::size_t start = request.size() - 100;
+  ASSERT_GT(start, 1U << 20);
+  Connection client = startRequest(ByteView(request).first(start));
+  ASSERT_TRUE(eventually([&] { return isServing(); }));
+  Connection arriving = startRequest(ByteView(ping).first(10));
 
   ASSERT_EQ(kill(instance.server().pid(), SIGTERM), 0);
-  EXPECT_EQ(client.exchange(ByteView(request).subspan(300)).code, 0);
+  EXPECT_EQ(client.exchange(ByteView(request).subspan(start)).code, 0);
+  EXPECT_TRUE(isClosed(arriving));
   EXPECT_EQ(instance.server().wait(), 0);
   EXPECT_RAISES(Connection{instance.location()}, Error::NoServer);
   EXPECT_FALSE(os::exists(instance / kSocketName));

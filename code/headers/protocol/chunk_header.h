@@ -3,7 +3,7 @@
 //   segment flag   1 when further segments of this request or reply follow
 //   chunk flag     1 when further chunks of this segment follow
 //   format word    2
-//   length         of the data behind the header, at most 0x7FFF
+//   length         of the data behind the header, at most 0x7FFF; 0 only in the last chunk
 //   value          in the last segment of a reply, the return code
 #pragma once
 
@@ -27,6 +27,10 @@ struct ChunkHeader {
             in.le<std::uint32_t>(), in.le<std::int32_t>()};
   }
 
+  // A chunk of no data says something only as the last one of its segment; a row of them would
+  // keep a receiver busy for ever.
+  bool isSound() const { return length <= kMaxLength && (length > 0 || !moreChunks); }
+
   Encoded encode() const {
     Encoded bytes;
     ByteWriter out(bytes);
@@ -43,6 +47,31 @@ struct ChunkHeader {
   std::int32_t formatWord = 2;
   std::uint32_t length = 0;
   std::int32_t value = 0;
+};
+
+// Follows the chunks of a data stream as its bytes arrive, to tell when all of it is there: after
+// a last chunk of a last segment.
+class StreamEnd {
+ public:
+  enum class Seen { Part, Whole, Nonsense };
+
+  // `bytes` begin with the stream, and hold at least what they held at the call before.
+  Seen look(ByteView bytes) {
+    while (bytes.size() - passed_ >= std::tuple_size_v<ChunkHeader::Encoded>) {
+      ChunkHeader::Encoded encoded;
+      std::copy_n(bytes.begin() + passed_, encoded.size(), encoded.begin());
+      const ChunkHeader header = ChunkHeader::decode(encoded);
+      if (!header.isSound()) return Seen::Nonsense;
+      if (bytes.size() - passed_ - encoded.size() < header.length) break;
+      passed_ += encoded.size() + header.length;
+      if (!header.moreChunks && !header.moreSegments) return Seen::Whole;
+    }
+    return Seen::Part;
+  }
+  void restart() { passed_ = 0; }
+
+ private:
+  std::size_t passed_ = 0;  // the chunks looked at
 };
 
 // Cuts a segment into chunks. `send` takes a run of bytes and answers 0 or a code, which ends the

@@ -84,6 +84,17 @@ void IndexReader::openLists(std::u16string_view prefix, const Chooser& choose,
   }
 }
 
+bool IndexReader::holdsLiveDocument(std::u16string_view key) {
+  for (KeyReader& dictionary : dictionaries_) {
+    if (!dictionary.find(key)) continue;
+    ListCursor list(areas_, dictionary.list());
+    for (auto span = list.seek(0); span < live_.spanCount(); span = list.seek(span + 1)) {
+      if (!(list.documents() & live_.span(span)).empty()) return true;
+    }
+  }
+  return false;
+}
+
 void IndexReader::open(const StoredList& list, std::vector<ListCursor>& lists) {
   if (openedLists_ == kMostLists) raise(Error::QueryTooDeep, "too many words");
   lists.emplace_back(areas_, list, openedLists_++ % SystemCtlBlk::kBuffersPerSection + 1);

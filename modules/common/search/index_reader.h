@@ -41,6 +41,10 @@ class IndexReader final : public ModuleState {
   void openLists(std::u16string_view key, std::vector<ListCursor>& lists);
   void openLists(std::u16string_view prefix, const Chooser& choose, std::vector<ListCursor>& lists);
 
+  // Whether a live document is in the key's list in either generation. It opens no list that
+  // counts against kMostLists.
+  bool holdsLiveDocument(std::u16string_view key);
+
  private:
   void readLiveDocuments();
   DocumentLengths readLengths();
