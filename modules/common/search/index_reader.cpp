@@ -88,7 +88,7 @@ bool IndexReader::holdsLiveDocument(std::u16string_view key) {
   for (KeyReader& dictionary : dictionaries_) {
     if (!dictionary.find(key)) continue;
     ListCursor list(areas_, dictionary.list());
-    for (auto span = list.seek(0); span < live_.spanCount(); span = list.seek(span + 1)) {
+    for (auto span = list.seek(0); span < live_.endSpan(); span = list.seek(span + 1)) {
       if (!(list.documents() & live_.span(span)).empty()) return true;
     }
   }
