@@ -24,7 +24,8 @@ using Samples = std::array<std::vector<double>, kContenders>;
 // words that dots or underscores join, such as host names and identifiers, as one, so it finds
 // fewer in the kernel texts than the others do.
 constexpr double kCountTolerance = 0.1;
-constexpr double kLeastShareOfCloseCounts[] = {0.9, 0, 0, 0.75};  // of each contender
+// Of each contender; the counts of one with none are not checked.
+constexpr double kLeastShareOfCloseCounts[] = {0.9, 0, 0, 0.75};
 
 Figures medians(const Samples& samples, double factor) {
   Figures figures;
@@ -85,7 +86,7 @@ class Comparison {
     const Queries queries = corpus_.drawQueries(kind, session_.effort.queries);
     session_.announce(corpus_.name() + ": searching, " + nameOf(kind));
     checkAnswers(queries);  // which also warms every cache
-    for (const Contender who : kAll) engines_[who]->warmUp(queries);
+    for (const Contender who : kAll) engines_[who]->warmUp(queries, session_.effort.loadTime);
     Samples seconds;
     std::vector<double> smallest;
     for (int round = 0; round < session_.effort.rounds; ++round) {
@@ -151,7 +152,8 @@ class Comparison {
         });
       }
     }
-    for (const Contender who : {kOrn, kLucene}) {
+    for (const Contender who : kAll) {
+      if (kLeastShareOfCloseCounts[who] == 0) continue;
       const std::string finding = std::to_string(close[who]) + " of " + kNames[who] + "'s " +
                                   std::to_string(queries.size()) + " counts are close to a peer's";
       if (close[who] < kLeastShareOfCloseCounts[who] * queries.size()) {

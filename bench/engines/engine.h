@@ -24,9 +24,9 @@ class Engine {
   virtual void build() = 0;
   virtual Answer search(const Query& query) = 0;
 
-  // Runs the queries untimed until the engine has settled on how to run them, for one that compiles
-  // as it goes.
-  virtual void warmUp(const Queries& /*queries*/) {}
+  // Runs the queries untimed, for some time at least, until an engine that compiles as it goes has
+  // settled on how to run them.
+  virtual void warmUp(const Queries& /*queries*/, std::chrono::milliseconds /*atLeast*/) {}
   // Asks every query once, and adds the seconds that each took to `times`. An engine in a process
   // of its own takes them there.
   virtual void timeSearches(const Queries& queries, std::vector<double>& times) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -17,7 +18,7 @@ extern char** environ;
 namespace orn::bench {
 namespace {
 
-// Rounds of the queries that Lucene's compiler gets to see before they are timed.
+// Rounds of the queries that Lucene's compiler gets to see before they are timed, at the least.
 constexpr int kWarmingRounds = 10;
 
 struct FileCloser {
@@ -67,8 +68,11 @@ class LuceneEngine : public Engine {
     return answer;
   }
 
-  void warmUp(const Queries& queries) override {
-    for (int round = 0; round < kWarmingRounds; ++round) nanosecondsFor(queries);
+  void warmUp(const Queries& queries, std::chrono::milliseconds atLeast) override {
+    const auto end = std::chrono::steady_clock::now() + atLeast;
+    for (int round = 0; round < kWarmingRounds || std::chrono::steady_clock::now() < end; ++round) {
+      nanosecondsFor(queries);
+    }
   }
 
   void timeSearches(const Queries& queries, std::vector<double>& times) override {
