@@ -10,7 +10,19 @@
 namespace orn::bench {
 namespace {
 
-enum Column { Label, OrnFigure, Fts5Figure, XapianFigure, ToFts5, ToXapian, Goal, Met, kColumns };
+enum Column {
+  Label,
+  OrnFigure,
+  Fts5Figure,
+  XapianFigure,
+  LuceneFigure,
+  ToFts5,
+  ToXapian,
+  ToLucene,
+  Goal,
+  Met,
+  kColumns
+};
 using Line = std::array<std::string, kColumns>;
 
 // About three significant digits.
@@ -69,7 +81,8 @@ bool Target::isMet() const {
 }
 
 void Table::print() const {
-  std::vector<Line> lines = {{"", "orn", "FTS5", "Xapian", "/FTS5", "/Xapian", "target", "met"}};
+  std::vector<Line> lines = {
+      {"", "orn", "FTS5", "Xapian", "Lucene", "/FTS5", "/Xapian", "/Lucene", "target", "met"}};
   std::size_t targets = 0;
   std::size_t met = 0;
   for (const Row& row : rows_) {

@@ -20,7 +20,7 @@ struct Target {
 
 struct Row {
   std::string label;
-  std::vector<double> figures;  // orn's, and then those of FTS5 and Xapian if they took part
+  std::vector<double> figures;  // orn's, then those of FTS5, Xapian and Lucene if they took part
   std::vector<Target> targets;
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bench/corpus.h"
+#include "bench/timing.h"
 
 namespace orn::bench {
 
@@ -22,10 +23,20 @@ class Engine {
   // Reads the corpus and indexes it on one thread; returns when the index is on disk.
   virtual void build() = 0;
   virtual Answer search(const Query& query) = 0;
+
+  // Runs the queries untimed, for some time at least, until an engine that compiles as it goes has
+  // settled on how to run them.
+  virtual void warmUp(const Queries& /*queries*/, std::chrono::milliseconds /*atLeast*/) {}
+  // Asks every query once, and adds the seconds that each took to `times`. An engine in a process
+  // of its own takes them there.
+  virtual void timeSearches(const Queries& queries, std::vector<double>& times) {
+    bench::timeSearches(*this, queries, times);
+  }
 };
 
 // Each keeps its index in `folder`, which exists and is empty.
 std::unique_ptr<Engine> makeFts5(const Corpus& corpus, const std::string& folder);
 std::unique_ptr<Engine> makeXapian(const Corpus& corpus, const std::string& folder);
+std::unique_ptr<Engine> makeLucene(const Corpus& corpus, const std::string& folder);
 
 }  // namespace orn::bench

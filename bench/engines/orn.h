@@ -14,6 +14,8 @@ class OrnSearcher {
       : client_(instance), index_(std::move(index)) {}
 
   Answer search(const Query& query);
+  // The request that does the least: it asks for the server's version.
+  void askSmallest() { client_.version(); }
 
  private:
   Client client_;
@@ -27,6 +29,7 @@ class Orn : public Engine {
 
   void build() override;
   Answer search(const Query& query) override { return searcher_.search(query); }
+  void askSmallest() { searcher_.askSmallest(); }
 
   // Asks for `count` documents of a copy of the corpus, from the one at `first` on.
   void schedule(int copy, std::size_t first, std::size_t count);
