@@ -240,6 +240,17 @@ TEST_F(OrnProgram, NamesThatWouldTakeTwoLinesAreQuoted) {
   const std::string folderName = '"' + home + R"(new\nfolder/")";
   EXPECT_THAT(sh.ok("orn list"), HasSubstr("E\t" + folderName + '\n'));
   EXPECT_THAT(sh.ok("orn library E"), HasSubstr("folder       " + folderName + '\n'));
+
+  // And so are the paths that orn was given, when it complains of them.
+  const std::pair<const char*, const char*> complaints[] = {
+      {"add D 'my docs/no\nfile'", R"(there is no file or folder "my docs/no\nfile")"},
+      {"add D '/no\nwhere'", R"("/no\nwhere" is not in the index's folder )"},
+      {"search D cat --within 'no\nsuch'", R"(there is no "no\nsuch" in the folder of D)"},
+      {"create F 'no\nfolder'", R"(there is no folder "no\nfolder")"},
+  };
+  for (const auto& [command, complaint] : complaints) {
+    EXPECT_THAT(sh.fails(std::string("orn ") + command), HasSubstr(complaint)) << command;
+  }
 }
 
 TEST_F(OrnProgram, SaysWhatItLeavesOutOfAnAdd) {
@@ -279,6 +290,7 @@ TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
       {"create TOOLONGNAME .", "1 to 8 bytes"},
       {"create ../up .", "cannot be the name"},
       {"create E nowhere", "there is no folder"},
+      {"create E . --data-dir ./idx", "(1012); choose others with --data-dir and --work-dir"},
       {"create E . --model none", "(448)"},
       {"create E . --library none", "(1955)"},
       {"search D title:cat", "(446)"},

@@ -29,6 +29,7 @@ constexpr struct Advice {
     {Error::IndexExists, "there is already an index {index}",
      "choose another name, or `orn delete {index}`"},
     {Error::DirectoryInUse, "{error}", "choose others with --data-dir and --work-dir"},
+    {Error::SameDataAndWorkPath, "{error}", "choose others with --data-dir and --work-dir"},
     {Error::IndexEmpty, "{index} holds no documents yet",
      "`orn add {index}`, then `orn update {index}`"},
     {Error::IndexSuspended, "{index} is suspended", "resume it with `orn resume {index}`"},

@@ -81,8 +81,9 @@ std::optional<Documents::Path> Documents::locate(const std::string& given) const
 
 Documents::Path Documents::locateOrComplain(const std::string& given) const {
   if (const auto path = locate(given)) return *path;
-  throw Complaint('"' + given + "\" is not in the index's folder " + folder_.native(),
-                  Error::BadRequest);
+  throw Complaint(
+      quotedName(given) + " is not in the index's folder " + quotedName(folder_.native()),
+      Error::BadRequest);
 }
 
 std::size_t Documents::collect(const Path& path, const KOVLocation& instance,

@@ -72,7 +72,8 @@ KOVIndexInfo newIndex(Session& session) {
 KOVLibraryInfo newLibrary(const Arguments& arguments) {
   std::string id = arguments.path;
   if (arguments.create.library == kFilesLibrary) {
-    if (!os::isDirectory(id)) throw Complaint("there is no folder " + id, Error::FileOpen);
+    if (!os::isDirectory(id))
+      throw Complaint("there is no folder " + quotedName(id), Error::FileOpen);
     id = directoryAt(id).str();
   }
   const std::string file = documentLibraryPath(arguments.create.library);

@@ -45,7 +45,8 @@ Selection filesToAdd(Session& session, const Documents& documents) {
     std::error_code ignored;
     if (!fs::is_directory(path, ignored) && !fs::is_regular_file(path, ignored)) {
       const std::string kind = kindOf(path);
-      if (kind.empty()) throw Complaint("there is no file or folder " + given, Error::FileOpen);
+      if (kind.empty())
+        throw Complaint("there is no file or folder " + quotedName(given), Error::FileOpen);
       const Complaint leftOut(quotedName(given) + " is " + kind + ", and is left out",
                               Error::DocumentRefused);
       complain(leftOut.what());

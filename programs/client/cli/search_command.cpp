@@ -132,8 +132,9 @@ class SearchCommand {
   void checkScope() const {
     for (const std::string& given : session_.arguments.paths) {
       if (placed_.contains(given) || anyFailed_) continue;
-      throw Complaint("there is no " + given + " in the folder of " + session_.arguments.index,
-                      Error::BadRequest);
+      throw Complaint(
+          "there is no " + quotedName(given) + " in the folder of " + session_.arguments.index,
+          Error::BadRequest);
     }
   }
 
