@@ -289,6 +289,7 @@ TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
       {"create D .", "(1010)"},
       {"create TOOLONGNAME .", "1 to 8 bytes"},
       {"create ../up .", "cannot be the name"},
+      {"create a..b .", "cannot be the name"},
       {"create E nowhere", "there is no folder"},
       {"create E . --data-dir ./idx", "(1012); choose others with --data-dir and --work-dir"},
       {"create E . --model none", "(448)"},

@@ -17,7 +17,8 @@ void checkNewName(const std::string& name) {
   const auto isPlain = [](unsigned char byte) {
     return std::isalnum(byte) || byte == '_' || byte == '-' || byte == '.' || byte >= 0x80;
   };
-  if (!std::ranges::all_of(name, isPlain) || name.starts_with('.') || name.starts_with('-')) {
+  if (!std::ranges::all_of(name, isPlain) || name.starts_with('.') || name.starts_with('-') ||
+      name.find("..") != std::string::npos) {
     throw Complaint('"' + name + "\" cannot be the name of an index", Error::BadRequest,
                     "use letters, digits and _");
   }
