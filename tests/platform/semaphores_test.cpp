@@ -84,26 +84,25 @@ TEST_F(SharedObjects, AreClosedToOthersAndLeaveNoFileBehind) {
   }
 }
 
-// What another user sees of ours in /dev/shm.
-std::set<std::string> visibleSharedNames() {
+// The names in /dev/shm itself, which everyone can list, of what this process has mapped. Only
+// these: other tests of this user make and remove names there at the same time.
+std::set<std::string> visibleNamesOfMappedFiles() {
   std::set<std::string> names;
-  const std::string prefix = "orn." + std::to_string(geteuid()) + ".";
-  for (const std::string& name : filesIn("/dev/shm/")) {
-    if (name.starts_with(prefix)) names.insert("/dev/shm/" + name);
+  for (const std::string& file : mappedSharedFiles()) {
+    names.insert(file.substr(0, file.find('/', std::string_view("/dev/shm/").size())));
   }
   return names;
 }
 
 TEST_F(SharedObjects, AStrangerCanNeitherEnterNorTakeTheirNames) {
   if (!canPlayStranger()) GTEST_SKIP() << "only root can play another user";
-  const std::set<std::string> before = visibleSharedNames();
   std::map<std::string, bool> seen;  // the name, and whether it is a directory
   {
     KOVOSMutexSem mutex;
     ASSERT_EQ(mutex.create(key), os::kDone);
     const KOVSharedMemory segment(key, 100);
-    for (const std::string& name : visibleSharedNames()) {
-      if (!before.contains(name)) seen[name] = os::isDirectory(name);
+    for (const std::string& name : visibleNamesOfMappedFiles()) {
+      seen[name] = os::isDirectory(name);
     }
     ASSERT_FALSE(seen.empty());
     asStranger([&] {
@@ -186,6 +185,7 @@ TEST_F(SharedObjects, AProcessOutOfDescriptorsMakesNoDirectory) {
       if (!file.isOpen()) break;
       filler.push_back(std::move(file));
     }
+    ASSERT_FALSE(filler.empty());
     filler.pop_back();  // one left: enough to look, but not to look while holding the lock
     KOVOSMutexSem mutex;
     EXPECT_EQ(mutex.create(key), os::kAccessDenied);
