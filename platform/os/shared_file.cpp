@@ -97,10 +97,17 @@ bool isOursAlone(const struct stat& status, mode_t type) {
 
 bool isOursAlone(const Descriptor& file) { return isOursAlone(statusOf(file), S_IFREG); }
 
-Descriptor openOwnDirectory(const std::string& path) {
-  Descriptor directory(::open(path.c_str(), kDirectoryFlags));
-  if (directory.isOpen() && !isOursAlone(statusOf(directory), S_IFDIR)) return {};
-  return directory;
+// kNotFound when the name is gone or is not a directory of ours alone; kAccessDenied when it
+// cannot be looked at, as when this process is out of descriptors.
+int openOwnDirectory(const std::string& path, Descriptor& directory) {
+  directory = Descriptor(::open(path.c_str(), kDirectoryFlags));
+  if (!directory.isOpen()) {
+    const bool isOther = errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == EACCES;
+    return isOther ? kNotFound : kAccessDenied;
+  }
+  if (isOursAlone(statusOf(directory), S_IFDIR)) return kDone;
+  directory = {};
+  return kNotFound;
 }
 
 std::optional<std::string> drawRandomPart() {
@@ -109,15 +116,17 @@ std::optional<std::string> drawRandomPart() {
   return hexOf(bytes);
 }
 
-Descriptor findOwnDirectory(const std::string& prefix, std::string& path) {
+// A failure to look is no sign that there is none: a directory made then would stand beside the
+// one in use, and later processes could find either.
+int findOwnDirectory(const std::string& prefix, Descriptor& directory, std::string& path) {
   std::vector<std::string> names;
-  if (listDirectory(kDirectory, names) != 0) return {};
+  if (listDirectory(kDirectory, names) != 0) return kAccessDenied;
   for (const std::string& name : names) {
     if (!name.starts_with(prefix)) continue;
     path = kDirectory + name;
-    if (Descriptor directory = openOwnDirectory(path); directory.isOpen()) return directory;
+    if (const int answer = openOwnDirectory(path, directory); answer != kNotFound) return answer;
   }
-  return {};
+  return kNotFound;
 }
 
 // Only this user can open the file, so the wait is for one of our own processes, and short.
@@ -134,23 +143,28 @@ int findObjectDirectory(std::string_view keyText, bool mayCreate, Descriptor& di
   const std::string home = keyDirectoryOf(keyText);
   if (home.empty()) return kAccessDenied;
   const std::string prefix = directoryPrefixOf(home);
-  directory = findOwnDirectory(prefix, path);
-  if (directory.isOpen()) return kDone;
-  if (!mayCreate) return kNotFound;
+  if (const int answer = findOwnDirectory(prefix, directory, path);
+      answer != kNotFound || !mayCreate) {
+    return answer;
+  }
 
   const Descriptor lock(::open((home + kLockFile).c_str(), kOpenFlags | O_CREAT, 0600));
   if (!lock.isOpen() || !lockAlone(lock)) return kAccessDenied;
   const auto underLock = [&] {
-    directory = findOwnDirectory(prefix, path);
-    if (directory.isOpen()) return kDone;
+    if (const int answer = findOwnDirectory(prefix, directory, path); answer != kNotFound) {
+      return answer;
+    }
     for (int attempt = 0; attempt < kDrawAttempts; ++attempt) {
       const std::optional<std::string> part = drawRandomPart();
       if (!part) return kAccessDenied;
       path = kDirectory + prefix + *part;
-      if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return kAccessDenied;
+      const bool made = mkdir(path.c_str(), 0700) == 0;
+      if (!made && errno != EEXIST) return kAccessDenied;
+      const int answer = openOwnDirectory(path, directory);
+      if (answer == kDone) return kDone;
+      if (made) rmdir(path.c_str());  // one that we cannot use is nobody's to find
       // Taken, or removed at once as empty by another process that tidies up: another draw.
-      directory = openOwnDirectory(path);
-      if (directory.isOpen()) return kDone;
+      if (answer != kNotFound) return answer;
     }
     return kAccessDenied;
   };
@@ -301,9 +315,9 @@ void removeAbandonedSharedObjects() {
   for (const std::string& name : names) {
     if (!name.starts_with(prefix)) continue;
     const std::string path = kDirectory + name;
-    const Descriptor directory = openOwnDirectory(path);
+    Descriptor directory;
     std::vector<std::string> files;
-    if (!directory.isOpen() || listDirectory(path, files) != 0) continue;
+    if (openOwnDirectory(path, directory) != kDone || listDirectory(path, files) != 0) continue;
     for (const std::string& fileName : files) {
       const Descriptor file(::openat(directory.get(), fileName.c_str(), kOpenFlags | O_NONBLOCK));
       if (file.isOpen() && isOursAlone(file)) removeIfUnused(file, path + '/' + fileName);

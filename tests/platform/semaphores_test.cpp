@@ -1,6 +1,7 @@
 #include "platform/os/semaphores.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -83,26 +84,25 @@ TEST_F(SharedObjects, AreClosedToOthersAndLeaveNoFileBehind) {
   }
 }
 
-// What another user sees of ours in /dev/shm.
-std::set<std::string> visibleSharedNames() {
+// The names in /dev/shm itself, which everyone can list, of what this process has mapped. Only
+// these: other tests of this user make and remove names there at the same time.
+std::set<std::string> visibleNamesOfMappedFiles() {
   std::set<std::string> names;
-  const std::string prefix = "orn." + std::to_string(geteuid()) + ".";
-  for (const std::string& name : filesIn("/dev/shm/")) {
-    if (name.starts_with(prefix)) names.insert("/dev/shm/" + name);
+  for (const std::string& file : mappedSharedFiles()) {
+    names.insert(file.substr(0, file.find('/', std::string_view("/dev/shm/").size())));
   }
   return names;
 }
 
 TEST_F(SharedObjects, AStrangerCanNeitherEnterNorTakeTheirNames) {
   if (!canPlayStranger()) GTEST_SKIP() << "only root can play another user";
-  const std::set<std::string> before = visibleSharedNames();
   std::map<std::string, bool> seen;  // the name, and whether it is a directory
   {
     KOVOSMutexSem mutex;
     ASSERT_EQ(mutex.create(key), os::kDone);
     const KOVSharedMemory segment(key, 100);
-    for (const std::string& name : visibleSharedNames()) {
-      if (!before.contains(name)) seen[name] = os::isDirectory(name);
+    for (const std::string& name : visibleNamesOfMappedFiles()) {
+      seen[name] = os::isDirectory(name);
     }
     ASSERT_FALSE(seen.empty());
     asStranger([&] {
@@ -170,6 +170,39 @@ TEST(SharedObjectsOfNewKeys, AreMadeWhileAnotherProcessTidiesUp) {
   });
   for (const auto& maker : makers) EXPECT_EQ(maker->wait(), 0);
   done = true;
+}
+
+// Out of descriptors, a process cannot look for the directory of the key's objects. Were that
+// taken for "there is none", it would make directories that later processes find in place of the
+// one in use.
+TEST_F(SharedObjects, AProcessOutOfDescriptorsMakesNoDirectory) {
+  ChildProcess starved([&](Peer&) {
+    const rlimit limit{64, 64};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    std::vector<os::Descriptor> filler;
+    for (;;) {
+      os::Descriptor file(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+      if (!file.isOpen()) break;
+      filler.push_back(std::move(file));
+    }
+    ASSERT_FALSE(filler.empty());
+    filler.pop_back();  // one left: enough to look, but not to look while holding the lock
+    KOVOSMutexSem mutex;
+    EXPECT_EQ(mutex.create(key), os::kAccessDenied);
+  });
+  ASSERT_EQ(starved.wait(), 0);
+
+  const KOVSharedMemory segment(key, 100);
+  ASSERT_EQ(segment.error(), os::kDone);
+  const std::vector<std::string> files = mappedSharedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const std::string own = parentOf(files[0]);
+  const std::string prefix = own.substr(own.rfind('/') + 1, own.rfind('.') - own.rfind('/'));
+  std::vector<std::string> directories;
+  for (const std::string& name : filesIn("/dev/shm/")) {
+    if (name.starts_with(prefix)) directories.push_back(name);
+  }
+  EXPECT_EQ(directories.size(), 1u) << testing::PrintToString(directories);
 }
 
 TEST_F(SharedObjects, ASegmentOfKilledProcessesIsGoneWithItsContent) {
