@@ -1,4 +1,6 @@
 // The index handle, and what the index object does besides updating.
+#include <thread>
+
 #include "code/headers/admin/clear_controller.h"
 #include "code/headers/admin/document_input_table.h"
 #include "code/headers/admin/queue_controller.h"
@@ -204,6 +206,45 @@ TEST_F(IndexObject, AClearAndAClearingOfTheQueueNeverWriteStatusesAtOnce) {
   index()->clearScheduledDocuments();
   clear();
   EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"b", AddWithdrawn}, Status{"a", LeftOut}));
+}
+
+// The same with two tasks at once. A clear that comes while the queue's statuses are delivered
+// gives way; a clearing of the queue that comes during a clear finds the index suspended.
+TEST_F(IndexObject, AClearAndAClearingOfTheQueueInTwoTasksGiveWayToEachOther) {
+  add({"a"});
+  update();
+  schedule({"+b"});
+  library.takeStatuses();
+  const auto inTask = [](std::int32_t& code, auto function) {
+    return std::jthread([&code, function] { code = errorOf(function); });
+  };
+
+  std::int32_t emptied = -1;
+  library.holdNextDelivery();
+  {
+    const std::jthread emptying = inTask(emptied, [&] { index()->clearScheduledDocuments(); });
+    ASSERT_TRUE(library.awaitHeld());
+    EXPECT_RAISES(clear(), 1032);
+    library.letGo();
+  }
+  EXPECT_EQ(emptied, 0);
+  EXPECT_THAT(documents(), ElementsAre("a"));
+  EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"b", AddWithdrawn}));
+
+  schedule({"+c"});
+  std::int32_t cleared = -1;
+  library.holdNextDelivery();
+  {
+    const std::jthread clearing = inTask(cleared, [&] { clear(); });
+    ASSERT_TRUE(library.awaitHeld());
+    EXPECT_RAISES(index()->clearScheduledDocuments(), 1040);
+    library.letGo();
+  }
+  EXPECT_EQ(cleared, 0);
+  EXPECT_EQ(state()->get_qsize(), 1);
+  EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"a", LeftOut}));
+  index()->clearScheduledDocuments();
+  EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"c", AddWithdrawn}));
 }
 
 TEST_F(IndexObject, ClearEmptiesItAndTellsTheLibrary) {

@@ -1,6 +1,11 @@
 // The test's side of the library service "recording".
 #include "tests/support/recording_library.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/os/file.h"
 #include "platform/services/buffer.h"
 
@@ -37,6 +42,26 @@ void RecordingLibrary::refuseStatuses(bool refuse) const {
     remove(".refuse");
   }
 }
+
+void RecordingLibrary::holdNextDelivery() const {
+  for (const char* pipe : {".held", ".go"}) {
+    remove(pipe);
+    EXPECT_EQ(mkfifo((folder_ / pipe).c_str(), 0600), 0) << pipe;
+  }
+  put(".hold", "");
+}
+
+// A pipe that no writer has opened yet is not at its end: the poll waits for the delivery.
+bool RecordingLibrary::awaitHeld() const {
+  const int held = open((folder_ / ".held").c_str(), O_RDONLY | O_NONBLOCK);
+  if (held < 0) return false;
+  pollfd arrival{held, POLLIN, 0};
+  const bool arrived = TEMP_FAILURE_RETRY(poll(&arrival, 1, 60'000)) > 0;
+  close(held);
+  return arrived;
+}
+
+void RecordingLibrary::letGo() const { close(open((folder_ / ".go").c_str(), O_WRONLY)); }
 
 std::vector<Bytes> RecordingLibrary::takeDeliveries() const {
   if (!os::exists(folder_ / ".deliveries")) return {};

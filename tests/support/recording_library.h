@@ -34,6 +34,11 @@ class RecordingLibrary {
   // What reading the document answers in place of its end.
   void breakReading(std::string_view id, DocumentStatus status) const;
   void refuseStatuses(bool refuse) const;
+  // The next delivery to the status exit stops before it is taken, until `letGo`. `awaitHeld`
+  // returns once it has stopped there, or false after a minute without it.
+  void holdNextDelivery() const;
+  [[nodiscard]] bool awaitHeld() const;
+  void letGo() const;
 
   // What the status exit has accepted since the last call of either.
   std::vector<Bytes> takeDeliveries() const;

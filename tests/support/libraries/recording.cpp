@@ -1,5 +1,9 @@
 // The library service "recording": a document library with a status exit, steered through the files
 // of its folder. See tests/support/recording_library.h.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -53,6 +57,18 @@ void closeDocument(void* handle) {
   const std::unique_ptr<Document> document(static_cast<Document*>(handle));
 }
 
+// A delivery that finds ".hold" takes it, opens and closes the pipe ".held", and goes on once the
+// other end of the pipe ".go" has been closed.
+void waitIfHeld(const std::string& folder) {
+  if (std::rename((folder + ".hold").c_str(), (folder + ".taken").c_str()) != 0) return;
+  close(open((folder + ".held").c_str(), O_WRONLY));
+  const int go = open((folder + ".go").c_str(), O_RDONLY);
+  char byte = 0;
+  while (read(go, &byte, 1) > 0) {
+  }
+  close(go);
+}
+
 int takeStatuses(void* library, uint32_t length, const unsigned char* items, int flag,
                  char* message) {
   const std::string& folder = *static_cast<std::string*>(library);
@@ -60,6 +76,7 @@ int takeStatuses(void* library, uint32_t length, const unsigned char* items, int
     std::string("not now, thanks.").copy(message, ORN_STATUS_MESSAGE_SIZE);
     return 42;
   }
+  waitIfHeld(folder);
   std::ofstream deliveries(folder + ".deliveries", std::ios::binary | std::ios::app);
   deliveries.write(reinterpret_cast<const char*>(&length), sizeof length);
   deliveries.write(reinterpret_cast<const char*>(items), length);
