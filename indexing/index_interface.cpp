@@ -1,7 +1,6 @@
 // The index object: what the commands do to an index, and the keeping of document statuses.
 #include "code/headers/indexing/index_interface.h"
 
-#include "code/headers/admin/clear_controller.h"
 #include "code/headers/admin/environment.h"
 #include "code/headers/admin/exclusive_controller.h"
 #include "code/headers/admin/function_process.h"
@@ -136,11 +135,13 @@ void KOVIndexInterface::initEngine(const ExclusiveCtr& controller, KOVIndexType 
 //                    lock since its mark, so a clearing of the queue has ended before it or sees it
 //   clear            refuses while anyone holds the queue lock
 //   queue clearing   holds the queue lock until it is done with the files, and refuses while an
-//                    update or a clear is marked
+//                    update is marked
 //
-// Of a clear and a clearing of the queue that start together, at least one sees the other: the
-// clear looks at the queue lock after its mark, the clearing looks at the mark after taking the
-// lock. The suspension that a clear makes does not help, as both may be tasks of one server.
+// The suspension that a clear makes does not end a clearing of the queue, as both may be tasks of
+// one server; but a clearing that commits its start after the suspension is refused there. So one
+// that gets this far took the queue lock before the clear had suspended the index, and the clear
+// sees that lock when it comes here. The clear's mark would tell the clearing nothing more, and
+// a clean-up, which writes no statuses, shows in the same record.
 void KOVIndexInterface::openDocumentStatus(StatusWriter writer, const ExclusiveCtr& own) {
   statusHandler_.reset();
   if (!library_.hasStatusExit()) return;
@@ -152,11 +153,6 @@ void KOVIndexInterface::openDocumentStatus(StatusWriter writer, const ExclusiveC
 }
 
 void KOVIndexInterface::refuseOtherStatusWriters(StatusWriter writer, const ExclusiveCtr& own) {
-  KOVIndexCatalogEntryProxy& index = *get_pCEP();
-  const auto isMarked = [](ExclusiveCtr& controller) {
-    controller.repair();  // a mark left by a process that died does not count
-    return !controller.get_startTime().isReseted();
-  };
   switch (writer) {
     case StatusWriter::Update:
       return;
@@ -164,11 +160,12 @@ void KOVIndexInterface::refuseOtherStatusWriters(StatusWriter writer, const Excl
       // The clear's own controllers are all that it can have of a suspended index.
       if (own.isHeld(KOV_AT_MUTEX_QUEUE)) raise(Error::FunctionBusy);
       return;
-    case StatusWriter::QueueClearing:
-      if (isMarked(index.get_updateController()) || isMarked(index.get_clearController())) {
-        raise(Error::FunctionBusy);
-      }
+    case StatusWriter::QueueClearing: {
+      KOVUpdateCtr& update = get_pCEP()->get_updateController();
+      update.repair();  // a mark left by a process that died does not count
+      if (!update.get_startTime().isReseted()) raise(Error::FunctionBusy);
       return;
+    }
   }
 }
 

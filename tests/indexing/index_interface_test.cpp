@@ -1,7 +1,7 @@
 // The index handle, and what the index object does besides updating.
 #include <thread>
 
-#include "code/headers/admin/clear_controller.h"
+#include "code/headers/admin/clean_controller.h"
 #include "code/headers/admin/document_input_table.h"
 #include "code/headers/admin/queue_controller.h"
 #include "platform/documents/document_model.h"
@@ -178,20 +178,12 @@ TEST_F(IndexObject, ClearingTheQueueLeavesTheStatusesOfARunningUpdateAlone) {
 }
 
 // Two tasks of one server: the clear's suspension stops neither, so they have to give way to each
-// other before either writes a status.
+// other before either writes a status. A clean-up shows in the clear's record, and writes none.
 TEST_F(IndexObject, AClearAndAClearingOfTheQueueNeverWriteStatusesAtOnce) {
   add({"a"});
   update();
   schedule({"+b"});
   library.takeStatuses();
-  {
-    const auto clearing = index();
-    KOVClearCtr& running = clearing->get_pCEP()->get_clearController();
-    running.start();
-    EXPECT_RAISES(index()->clearScheduledDocuments(), 1032);
-    running.cancel();
-  }
-  EXPECT_EQ(state()->get_qsize(), 1);
   {
     const auto emptying = index();
     KOVQueueCtr& running = emptying->get_pCEP()->get_queueController();
@@ -202,8 +194,14 @@ TEST_F(IndexObject, AClearAndAClearingOfTheQueueNeverWriteStatusesAtOnce) {
   EXPECT_EQ(state()->status(), IndexState::Active);
   EXPECT_THAT(documents(), ElementsAre("a"));
   EXPECT_THAT(library.takeStatuses(), IsEmpty());
-
-  index()->clearScheduledDocuments();
+  {
+    const auto cleaning = index();
+    KOVCleanCtr& running = cleaning->get_pCEP()->get_cleanController();
+    running.start();
+    index()->clearScheduledDocuments();
+    running.cancel();
+  }
+  EXPECT_EQ(state()->get_qsize(), 0);
   clear();
   EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"b", AddWithdrawn}, Status{"a", LeftOut}));
 }
