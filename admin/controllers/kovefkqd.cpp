@@ -32,6 +32,7 @@ void KOVQueueCtr::start() {
   KOVLockGuard element(handler(), kPropagate);
   check();  // the holder before us may have ended with an error
   beginRun();
+  begun_ = true;
 }
 
 // A mutex is not fair: who releases it and asks again at once is ahead of those who sleep on it.
@@ -50,6 +51,18 @@ void KOVQueueCtr::waitForTurn() {
     if (deadline.expired()) raise(Error::TimedOut);
   }
   adoptRunMutex();
+}
+
+// Only a start is refused for the index's status. What a run has done to the queue file by its end
+// is done, and its record has to say so even when the index was suspended meanwhile.
+void KOVQueueCtr::commit() {
+  if (!begun_) handler().active();
+  handler().commit();
+}
+
+void KOVQueueCtr::releaseMutexes() {
+  begun_ = false;
+  ExclusiveCtr::releaseMutexes();
 }
 
 void KOVQueueCtr::markStarted() {

@@ -245,6 +245,27 @@ TEST_F(IndexObject, AClearAndAClearingOfTheQueueInTwoTasksGiveWayToEachOther) {
   EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"c", AddWithdrawn}));
 }
 
+// The statuses are delivered and the queue is empty: so the answer says, and so does the record,
+// also when the index has been suspended in the meantime.
+TEST_F(IndexObject, AClearingOfTheQueueThatASuspensionOvertakesEndsAsItDid) {
+  add({"a"});
+  std::int32_t emptied = -1;
+  library.holdNextDelivery();
+  {
+    const std::jthread emptying(
+        [&] { emptied = errorOf([&] { index()->clearScheduledDocuments(); }); });
+    ASSERT_TRUE(library.awaitHeld());
+    suspend();
+    library.letGo();
+  }
+  EXPECT_EQ(emptied, 0);
+  EXPECT_THAT(library.takeStatuses(), ElementsAre(Status{"a", AddWithdrawn}));
+  state()->resume();
+  EXPECT_EQ(state()->get_qsize(), 0);
+  EXPECT_RAISES(index()->clearScheduledDocuments(), 0);
+  EXPECT_THAT(library.takeStatuses(), IsEmpty());
+}
+
 TEST_F(IndexObject, ClearEmptiesItAndTellsTheLibrary) {
   add({"a"});
   update();

@@ -38,9 +38,12 @@ class KOVQueueCtr final : public ExclusiveCtr {
   void waitForTurn();
   void markStarted() override;
   void markSucceeded() override;
+  void commit() override;
+  void releaseMutexes() override;
 
   std::int32_t qSize_ = 0;
   bool updateRunning_;
+  bool begun_ = false;  // the start of the run is committed
 };
 
 }  // namespace orn
