@@ -16,7 +16,7 @@ void suspendOrLeaveAlone(KOVIndexCatalogEntryProxy& index) {
     index.suspendUntilDone();
   } catch (const KOVException& error) {
     if (error.code() != Error::AlreadySuspended && index.isSuspended()) {
-      windUp([&] { index.resume(); });
+      windUp([&] { index.endOwnSuspension(); });
     }
     throw;
   }
@@ -36,7 +36,7 @@ void KOVIndexInterface::clear() {
   initLibrary();
 
   suspendOrLeaveAlone(*get_pCEP());
-  const ScopeExit resume([this] { get_pCEP()->resume(); });
+  const ScopeExit resume([this] { get_pCEP()->endOwnSuspension(); });
   clearSuspended(controller, type);
 }
 

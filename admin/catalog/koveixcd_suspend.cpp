@@ -61,14 +61,24 @@ void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension,
   }
 }
 
-// The index gets back the status that its record kept, and its admin record is read again, for
-// the dead may have left it half changed.
+void KOVIndexCatalog::endOwnSuspension(KOVShMtEntry& entry) {
+  const Lock master(*this);
+  if (entry.get_indexStatus() != KOVSUSPENDED || entry.get_suspender() == OsClProcess()) return;
+  restoreStoredStatus(entry);
+}
+
 void KOVIndexCatalog::endSuspensionOfTheDead(KOVShMtEntry& entry) {
   if (entry.get_indexStatus() != KOVSUSPENDED) return;
   const OsClProcess suspender = entry.get_suspender();
   if (suspender == OsClProcess() || suspender == OsClProcess::current() || suspender.isAlive()) {
     return;
   }
+  restoreStoredStatus(entry);
+}
+
+// The index gets back the status that its record kept, and its admin record is read again, for
+// the suspender may have changed it, or died half-way through.
+void KOVIndexCatalog::restoreStoredStatus(KOVShMtEntry& entry) {
   const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotCatalogued);
   const KOVShMtEntry record =
       masterFile_.readEntry(tables_.fileIndex.elementAt(cursor).get_offset());

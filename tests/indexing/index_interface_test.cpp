@@ -301,6 +301,27 @@ TEST_F(IndexObject, AClearThatFailsLeavesItSuspendedOnlyIfItWas) {
   EXPECT_EQ(state()->status(), IndexState::Suspended);
 }
 
+// A clear ends its own suspension without a write, and leaves the operator's in place.
+TEST_F(IndexObject, AClearGivesTheIndexBackTheStatusThatItHadBefore) {
+  add({"a"});
+  update();
+  {
+    const FileFaults full(os::FileOperation::Write, "ornmastr.dat");
+    clear();
+  }
+  EXPECT_EQ(state()->status(), IndexState::Active);
+
+  add({"b"});
+  update();
+  {
+    const ShortPauses shortPauses;
+    state()->suspendReadOnly();
+  }
+  clear();
+  EXPECT_EQ(state()->status(), IndexState::QueriesOnly);
+  EXPECT_THAT(documents(), IsEmpty());
+}
+
 TEST_F(IndexObject, CleanUpQueuesTheDeletionOfWhatIsGoneAndOfNothingElse) {
   add({"gone", "here", "offline"});
   update();

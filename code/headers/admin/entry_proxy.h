@@ -61,6 +61,7 @@ class KOVIndexCatalogEntryProxy {
   void suspendReadOnly();
   void suspend();
   void suspendUntilDone();
+  void endOwnSuspension();
   void resume();
 
   // A place in the pid table for a background program that is about to be started.

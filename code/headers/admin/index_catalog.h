@@ -86,6 +86,9 @@ class KOVIndexCatalog {
   // As `suspendAll`, for a clear or a delete: the suspension is not stored, and ends with the
   // calling process at the latest. Whoever next finds it after that process died ends it.
   void suspendUntilDone(KOVShMtEntry& entry);
+  // Ends the suspension of `suspendUntilDone`, if it still lasts, with the status that the index
+  // had before it. Nothing is written.
+  void endOwnSuspension(KOVShMtEntry& entry);
   void resume(KOVShMtEntry& entry);
 
   // Appends every index, in order of creation.
@@ -114,6 +117,7 @@ class KOVIndexCatalog {
   MasterFileIndex::Cursor fileIndexEntryOf(const KOVShMtEntry& entry, Error missing);
   void suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension, const OsClProcess& suspender);
   void endSuspensionOfTheDead(KOVShMtEntry& entry);
+  void restoreStoredStatus(KOVShMtEntry& entry);
   void endUsers(const KOVIndexID& id, KOVMtIndexStatus suspension);
   void storeStatus(const KOVShMtEntry& entry, KOVMtIndexStatus status);
 
