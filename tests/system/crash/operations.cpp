@@ -103,7 +103,7 @@ std::vector<Operation> listOperations() {
       {"Reorganise", BackgroundProgram, scheduleThird, running(KOVFCT_REORG), queued, queued};
   const Operation clear =
       {"Clear", Server, scheduleThird, calling(command::kClearIndex),
-       queued, {kEmpty, kEmpty + kThird}, Trait::Suspends};
+       queued, {kEmpty, kEmpty + kThird}};
   return {
       {"Create", Server, [](CrashSite&) {}, create, absent, {kEmpty, kEmpty}},
       {"FirstSchedule", Server, create, [](CrashSite& site) { site.schedule(kFirst); },
@@ -123,7 +123,7 @@ std::vector<Operation> listOperations() {
       withNgramsAndStatuses("ClearNgrams", clear),
       {"ClearQueue", Server, scheduleThird, calling(command::kClearIndexQueue), queued, idle},
       {"Delete", Server, scheduleThird, calling(command::kDeleteIndex),
-       queued, absent, Trait::Suspends},
+       queued, absent},
       {"Start", Starter, leaveRemovedRecord, start, queued, queued},
   };
   // clang-format on

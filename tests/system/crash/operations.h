@@ -22,7 +22,6 @@ enum class Worker { Server, BackgroundProgram, Starter };
 
 enum class Trait {
   None,
-  Suspends,      // and leaves the index so when a failing disk cuts it short
   WorksInParts,  // each of which may stay, so that only running it again leads to a known state
   AllOrNothing,  // so an error that it answers means that nothing changed
 };

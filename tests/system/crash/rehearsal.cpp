@@ -33,7 +33,7 @@ Rehearsal::Rehearsal(const Operation& operation)
   site_.board().stopWatching();
   steps_.assign(site_.board().steps().begin(), site_.board().steps().end());
   EXPECT_FALSE(steps_.empty());
-  bringBackWhatDied(Fault::Kill);
+  bringBackWhatDied();
   goOn(Effect::Present);
   usualFileCount_ = site_.filesAt(place_).size();
 }
@@ -50,7 +50,7 @@ void Rehearsal::suffer(const Trouble& trouble, std::size_t step) {
   if (trouble.sequel == Sequel::Deletion) return expectDeletionToLeaveNothing();
   if (trouble.sequel != Sequel::InstanceStaysUp) site_.killEverything();
   if (trouble.sequel == Sequel::PowerLoss) losePower(step);
-  bringBackWhatDied(trouble.fault);
+  bringBackWhatDied();
   if (trouble.fault != Fault::Kill) resetErrors();
   goOn(effect);
   // Their names depend on the number of generations that there have been.
@@ -93,9 +93,7 @@ Rehearsal::Effect Rehearsal::surviveKill(const Trouble& trouble, std::size_t ste
 Rehearsal::Effect Rehearsal::surviveDiskFailure(const FileStep& step, bool acknowledged) {
   EXPECT_TRUE(!acknowledged || onlyTidiesUp(step)) << "the failure passed for a success";
   EXPECT_EQ(OsClProcess(server_).isAlive(), operation_.worker != Worker::Starter);
-  const bool searchable =
-      operation_.worker != Worker::Starter && operation_.trait != Trait::Suspends;
-  if (searchable) expectBeforeOrAfter();
+  if (operation_.worker != Worker::Starter) expectBeforeOrAfter();
   site_.board().stopWatching();
   if (acknowledged) return Effect::Present;
   return operation_.trait == Trait::AllOrNothing ? Effect::Absent : Effect::Either;
@@ -110,11 +108,8 @@ void Rehearsal::losePower(std::size_t step) {
   disk.losePower();
 }
 
-void Rehearsal::bringBackWhatDied(Fault fault) {
+void Rehearsal::bringBackWhatDied() {
   if (!OsClProcess(site_.instance().server().pid()).isAlive()) site_.startEverything();
-  if (fault != Fault::Kill && operation_.trait == Trait::Suspends && victimExists()) {
-    site_.client().call(command::kResumeIndex, kVictim);
-  }
 }
 
 void Rehearsal::resetErrors() {
@@ -129,7 +124,7 @@ bool Rehearsal::victimExists() {
 }
 
 void Rehearsal::expectDeletionToLeaveNothing() {
-  bringBackWhatDied(Fault::Kill);
+  bringBackWhatDied();
   site_.client().call(command::kDeleteIndex, kVictim);
   EXPECT_THAT(site_.filesAt(place_), testing::ElementsAre("data", "scratch"));
 }

@@ -34,8 +34,8 @@ class Rehearsal {
   Effect surviveKill(const Trouble& trouble, std::size_t step);
   Effect surviveDiskFailure(const FileStep& step, bool acknowledged);
   void losePower(std::size_t step);
-  // A kill leaves no suspension behind; a failing disk may keep a clear or a delete from resuming.
-  void bringBackWhatDied(Fault fault);
+  // Nothing is resumed: neither a kill nor a failing disk may leave the index suspended.
+  void bringBackWhatDied();
   void resetErrors();
   bool victimExists();
 
