@@ -138,10 +138,10 @@ void KOVIndexInterface::initEngine(const ExclusiveCtr& controller, KOVIndexType 
 //                    update is marked
 //
 // The suspension that a clear makes does not end a clearing of the queue, as both may be tasks of
-// one server; but a clearing that commits its start after the suspension is refused there. So one
-// that gets this far took the queue lock before the clear had suspended the index, and the clear
-// sees that lock when it comes here. The clear's mark would tell the clearing nothing more, and
-// a clean-up, which writes no statuses, shows in the same record.
+// one server; but a clearing that commits its start after the suspension is refused at that commit
+// (1040). So one that gets this far took the queue lock before the clear had suspended the index,
+// and the clear sees that lock when it comes here. The clear's mark would tell the clearing nothing
+// more, and a clean-up, which writes no statuses, shows in the same record.
 void KOVIndexInterface::openDocumentStatus(StatusWriter writer, const ExclusiveCtr& own) {
   statusHandler_.reset();
   if (!library_.hasStatusExit()) return;
