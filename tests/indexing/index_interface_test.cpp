@@ -1,9 +1,11 @@
 // The index handle, and what the index object does besides updating.
+#include <csignal>
 #include <thread>
 
 #include "code/headers/admin/clean_controller.h"
 #include "code/headers/admin/document_input_table.h"
 #include "code/headers/admin/queue_controller.h"
+#include "indexing/queue/scheduled_requests.h"
 #include "platform/documents/document_model.h"
 #include "tests/indexing/pipeline_fixture.h"
 #include "tests/support/file_faults.h"
@@ -146,6 +148,40 @@ TEST_F(IndexObject, AScheduleThatFailsOnAFullDiskQueuesNothing) {
     EXPECT_EQ(documents().size(), before += taken);
   }
   EXPECT_GT(before, 0);
+}
+
+// The batch is on disk when the admin record refuses its size, so it is taken back: a kill at
+// any step of that leaves the queue sound, and the batch whole or gone.
+TEST_F(IndexObject, ASchedulerKilledWhileTakingItsBatchBackLeavesAllOfItOrNothing) {
+  bool killed = true;
+  std::size_t before = 0;
+  for (int step = 0; killed; ++step) {
+    const std::string name = std::to_string(step);
+    ChildProcess child([&](Peer&) {
+      bool queued = false;
+      int afterFailure = -1;
+      const FileFaults faults([&](os::FileOperation operation, std::string_view path) {
+        if (afterFailure >= 0 && afterFailure++ == step) std::raise(SIGKILL);
+        if (operation != os::FileOperation::Write || afterFailure >= 0) return 0;
+        queued |= path.ends_with(kQueueFileName);
+        if (!queued || path.ends_with(kQueueFileName)) return 0;
+        afterFailure = 0;  // the admin record, which is to hold the new size
+        return ENOSPC;
+      });
+      EXPECT_EQ(errorOf([&] { add({name + "a", name + "b"}); }), 1003);
+    });
+    const int end = child.wait();
+    killed = end == 128 + SIGKILL;
+    ASSERT_TRUE(killed || end == 0) << step << ": " << end;
+    SCOPED_TRACE(step);
+
+    resetErrors();
+    add({name + "c"});
+    const std::int32_t queued = state()->get_qsize();
+    EXPECT_TRUE(queued == 1 || (killed && queued == 3)) << queued;
+    update();
+    EXPECT_EQ(documents().size(), before += queued);
+  }
 }
 
 TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {
