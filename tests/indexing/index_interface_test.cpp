@@ -184,6 +184,22 @@ TEST_F(IndexObject, ASchedulerKilledWhileTakingItsBatchBackLeavesAllOfItOrNothin
   }
 }
 
+// Nobody repairs the queue's mark, so whether it counts depends on its mutex being held.
+TEST_F(IndexObject, TheQueueShowsAsBusyWhileAnotherProcessHoldsIt) {
+  const auto queueIsBusy = [&] { return state()->get_functionStatus(KOVFCT_QUEUE)->isInProcess(); };
+  ChildProcess holder([&](Peer& parent) {
+    const auto adding = index();
+    adding->get_pCEP()->get_queueController().start();
+    parent.notifyAndHang();
+  });
+  ASSERT_TRUE(holder.await());
+  EXPECT_TRUE(queueIsBusy());
+  holder.kill();
+  EXPECT_FALSE(queueIsBusy());
+  add({"a"});
+  EXPECT_EQ(state()->get_qsize(), 1);
+}
+
 TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {
   index()->clearScheduledDocuments();
   add({"a", "b"});
