@@ -41,7 +41,7 @@ bool SpillFile::reopen(ByteSpan first) {
 void SpillFile::load(const Visitor& visit) { end_ = scan(visit); }
 
 void SpillFile::keep() {
-  if (file_.close() != 0) fail("WRITE EODAD");
+  if (const int rc = file_.close()) failOnFile(Error::FileWrite, rc, "WRITE EODAD");
 }
 
 void SpillFile::remove() {
@@ -51,7 +51,9 @@ void SpillFile::remove() {
 }
 
 void SpillFile::read(Offset offset, ByteSpan record) {
-  if (file_.readAt(offset, record).count != record.size()) fail("READ");
+  const os::ReadResult result = file_.readAt(offset, record);
+  if (result.error != 0) failOnFile(Error::FileRead, result.error, "READ");
+  if (result.count != record.size()) fail("READ");
   swapLength(record);
   if (loadLE<std::uint16_t>(record, 0) != record.size()) fail("READ");
 }
@@ -100,7 +102,9 @@ void SpillFile::compress(const Visitor& moved) {
   });
   writePending("REWRITE");
   write(end_, kEndMarker, "WRITE EODAD");
-  if (file_.truncate(end_ + kEndMarker.size()) != 0) fail("WRITE EODAD");
+  if (const int rc = file_.truncate(end_ + kEndMarker.size())) {
+    failOnFile(Error::FileWrite, rc, "WRITE EODAD");
+  }
   deadRecords_ = 0;
 }
 
@@ -113,7 +117,7 @@ SpillFile::Offset SpillFile::scan(const Visitor& visit) {
   for (Offset offset = 0;;) {
     if (unread.size() < kLongestRecord && !fileEnded) {
       const os::ReadResult result = file_.readAt(offset, batch);
-      if (result.error != 0) fail("GNXT");
+      if (result.error != 0) failOnFile(Error::FileRead, result.error, "GNXT");
       unread = ByteSpan(batch).first(result.count);
       fileEnded = result.count < batch.size();
     }
@@ -136,12 +140,7 @@ SpillFile::Offset SpillFile::scan(const Visitor& visit) {
 }
 
 void SpillFile::write(Offset offset, ByteView bytes, std::string_view operation) {
-  const int rc = file_.writeAt(offset, bytes);
-  if (rc == 0) return;
-  // A disk that fails, or is full, is told as such: it is no fault of the engine.
-  std::string path;
-  (void)g_fpath(scb_, pool_, path);
-  g_abend_func(scb_, "CSA2A", operation, {Error::FileWrite, path, fileFailureText(rc)});
+  if (const int rc = file_.writeAt(offset, bytes)) failOnFile(Error::FileWrite, rc, operation);
 }
 
 void SpillFile::writePending(std::string_view operation) {
@@ -151,5 +150,12 @@ void SpillFile::writePending(std::string_view operation) {
 }
 
 void SpillFile::fail(std::string_view operation) const { g_abend_func(scb_, "CSA2A", operation); }
+
+// A disk that fails, or is full, is told as such: it is no fault of the engine.
+void SpillFile::failOnFile(Error code, int rc, std::string_view operation) const {
+  std::string path;
+  (void)g_fpath(scb_, pool_, path);
+  g_abend_func(scb_, "CSA2A", operation, {code, std::move(path), fileFailureText(rc)});
+}
 
 }  // namespace orn

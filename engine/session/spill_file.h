@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/os/file.h"
+#include "platform/services/errors.h"
 
 namespace orn {
 
@@ -19,7 +20,8 @@ struct SystemCtlBlk;
 //   end marker    0xFF 0xFF
 //
 // Callers see records with their length in the host's order. A file operation that fails, or an
-// entry that cannot be right, ends abnormally with "CSA2A"; a failed write also names the file.
+// entry that cannot be right, ends abnormally with "CSA2A"; one that failed with an errno value
+// also names the file and says why.
 class SpillFile {
  public:
   using Offset = std::uint64_t;
@@ -52,6 +54,8 @@ class SpillFile {
   void write(Offset offset, ByteView bytes, std::string_view operation);
   void writePending(std::string_view operation);
   [[noreturn]] void fail(std::string_view operation) const;
+  // For an operation with an errno value to tell: names the file and says why.
+  [[noreturn]] void failOnFile(Error code, int rc, std::string_view operation) const;
 
   SystemCtlBlk& scb_;
   std::string pool_;

@@ -216,6 +216,29 @@ TEST_F(SessionData, ASpillThatFailsEndsAbnormallyAndLosesNoRecord) {
   EXPECT_TRUE(workFiles().empty());
 }
 
+TEST_F(SessionData, AKeptSpillFileThatCannotBeFinishedNamesTheFileAndWhy) {
+  sdmput(scb, recordOf(text(1), 30, 0xAA));
+  sdmput(scb, recordOf(text(2), 30, 0xBB));
+  sdmclose(scb, "KOVSDQ01", 'Y');
+  // Keeping a file with a dead record cuts it short, then closes it.
+  for (const os::FileOperation operation :
+       {os::FileOperation::Truncate, os::FileOperation::Close}) {
+    sdmopen(scb, "KOVSDQ01", 'Y');
+    sdmrel(scb, text(1));
+    const FileFaults fault(operation, "");
+    try {
+      sdmclose(scb, "KOVSDQ01", 'Y');
+      ADD_FAILURE() << static_cast<int>(operation);
+    } catch (const EngineAbend& abend) {
+      EXPECT_EQ(abend.id() + " " + abend.insert(), "CSA2A WRITE EODAD");
+      ASSERT_TRUE(abend.cause().has_value());
+      EXPECT_EQ(abend.cause()->code, Error::FileWrite);
+      EXPECT_EQ(abend.cause()->path, spillPath("KOVSDQ01"));
+      EXPECT_EQ(abend.cause()->why, "Input/output error");
+    }
+  }
+}
+
 TEST_F(SessionData, PointingReadsABlockOnlyWhenItIsNotAtHand) {
   sdmput(scb, recordOf(text(1, 1), 30, 0x11));
   sdmput(scb, recordOf(text(1, 2), 40, 0x22));
