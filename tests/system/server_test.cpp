@@ -237,5 +237,35 @@ TEST_F(Server, RunsOnceForAnInstanceAndStartsAgainAfterAKill) {
   instance.startServer();
 }
 
+// Segments of several chunks, a last segment with no data, and requests sent one behind the other.
+TEST_F(Server, TakesEveryFormOfRequestThatTheWireAllows) {
+  const auto chunk = [](ByteView data, bool moreSegments, bool moreChunks) {
+    const auto header = ChunkHeader{.moreSegments = moreSegments,
+                                    .moreChunks = moreChunks,
+                                    .length = static_cast<std::uint32_t>(data.size())}
+                            .encode();
+    Bytes bytes(header.begin(), header.end());
+    appendBytes(bytes, data);
+    return bytes;
+  };
+  const ByteView p(ping);
+  Bytes wire = chunk(p.first(10), true, false);
+  appendBytes(wire, chunk(p.subspan(10, 5), true, true));
+  appendBytes(wire, chunk(p.subspan(15), true, false));
+  appendBytes(wire, chunk({}, false, false));
+  appendBytes(wire, chunk(p, false, false));
+  const Bytes third = chunk(p, false, false);
+  // The third ends with the header of its only chunk, and its data come later.
+  appendBytes(wire, ByteView(third).first(20));
+  Connection client(instance.location());
+  ASSERT_EQ(client.socket().send(wire), 0);
+  ASSERT_EQ(client.socket().flush(), 0);
+  EXPECT_EQ(client.receiveReply().code, 0);
+  EXPECT_EQ(client.receiveReply().code, 0);
+  ASSERT_EQ(client.socket().send(ByteView(third).subspan(20)), 0);
+  EXPECT_EQ(client.receiveReply().code, 0);
+  EXPECT_EQ(client.exchange(ping).code, 0);
+}
+
 }  // namespace
 }  // namespace orn::test
