@@ -118,19 +118,28 @@ int Socket::readInto(ByteSpan into, std::size_t& count) {
 
 int Socket::await(short events) {
   const Deadline stall(stallLimit_);
-  const bool hasDeadline = events == POLLIN && inputDeadline_;
-  const auto expired = [&] {
-    return stall.expired() || (hasDeadline && inputDeadline_->expired());
-  };
+  const auto began = steady_clock::now();
+  // The other bound of this wait: what is left of the input deadline, or of the time that the
+  // waits to send may still take.
+  std::optional<nanoseconds> bound;
+  if (events == POLLIN && inputDeadline_) bound = inputDeadline_->remaining(nanoseconds::max());
+  if (events == POLLOUT && sendingWaitsLeft_) bound = *sendingWaitsLeft_;
   const auto remaining = [&] {
     const auto left = stall.remaining(1min);
-    return hasDeadline ? inputDeadline_->remaining(left) : left;
+    return bound ? std::clamp(*bound - (steady_clock::now() - began), nanoseconds{}, left) : left;
+  };
+  const auto expired = [&] {
+    return stall.expired() || (bound && steady_clock::now() - began >= *bound);
   };
   pollfd ready{socket_.get(), events, 0};
-  while (poll(&ready, 1, ceil<milliseconds>(remaining()).count()) <= 0) {
-    if (expired()) return ETIMEDOUT;
+  int error = 0;
+  while (error == 0 && poll(&ready, 1, ceil<milliseconds>(remaining()).count()) <= 0) {
+    if (expired()) error = ETIMEDOUT;
   }
-  return 0;
+  if (events == POLLOUT && sendingWaitsLeft_) {
+    *sendingWaitsLeft_ -= std::min<nanoseconds>(*sendingWaitsLeft_, steady_clock::now() - began);
+  }
+  return error;
 }
 
 int Listener::listen(const std::string& path) {

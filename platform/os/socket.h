@@ -14,8 +14,9 @@ namespace orn::os {
 // One end of a connection. What is sent is collected until `flush` or the next wait for input, and
 // input is read ahead, so a small request and its reply take one system call each.
 //
-// A wait in which nothing moves for the stall limit, or a wait for input past the input deadline,
-// is ETIMEDOUT; a connection that the other end has closed is ECONNRESET or EPIPE.
+// A wait in which nothing moves for the stall limit, a wait for input past the input deadline, or a
+// wait to send once the waits to send have taken their limit, is ETIMEDOUT; a connection that the
+// other end has closed is ECONNRESET or EPIPE.
 class Socket {
  public:
   static constexpr Milliseconds kPatient{-1};
@@ -43,6 +44,12 @@ class Socket {
   // Bounds every wait for input from now on, however often bytes trickle in; none by default.
   void setInputDeadline(std::optional<Deadline> deadline) { inputDeadline_ = deadline; }
   const std::optional<Deadline>& inputDeadline() const { return inputDeadline_; }
+  // Bounds the time that all waits to send may take together from now on, so that a peer that
+  // takes a little now and then cannot make them last for ever; none by default. Only time spent
+  // waiting for the peer counts.
+  void limitWaitsToSend(std::optional<Milliseconds> limit) {
+    sendingWaitsLeft_ = limit ? std::optional(scaled(*limit)) : std::nullopt;
+  }
 
  private:
   int readInto(ByteSpan into, std::size_t& count);
@@ -51,6 +58,7 @@ class Socket {
   Descriptor socket_;
   Milliseconds stallLimit_;
   std::optional<Deadline> inputDeadline_;
+  std::optional<std::chrono::nanoseconds> sendingWaitsLeft_;  // real time
   Bytes output_;
   Bytes input_;
   std::size_t inputStart_ = 0;

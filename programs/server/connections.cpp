@@ -18,6 +18,9 @@ using namespace std::chrono_literals;
 
 constexpr os::Milliseconds kStallLimit = 30s;
 constexpr os::Milliseconds kRequestLimit = 30s;
+// For the time that a task may wait, in all, for a client to take its reply: one that reads just
+// enough never to stall would hold the task for as long as it liked.
+constexpr os::Milliseconds kReplyLimit = 30s;
 constexpr os::Milliseconds kPauseWithoutDescriptors = 100ms;
 // A longer request goes to a task when this much of it is there, and the task reads the rest
 // within the request's limit. It keeps what clients can make the server hold within bounds.
@@ -68,6 +71,7 @@ void Connections::keep(os::Socket& connection) {
   auto& client = static_cast<Client&>(connection);
   client.hasTask = false;
   client.setInputDeadline(std::nullopt);
+  client.limitWaitsToSend(std::nullopt);
   client.requestEnd.restart();
   // The next request may have been read ahead, in part or whole.
   lookAtRequest(client, client.requestEnd.look(client.readAhead()));
@@ -142,6 +146,7 @@ void Connections::lookAtRequest(Client& client, StreamEnd::Seen seen) {
   // What makes no sense goes to a task as well, which answers it with its error.
   if (seen != StreamEnd::Seen::Part || request.size() >= kMostCollected) {
     client.hasTask = true;
+    client.limitWaitsToSend(kReplyLimit);
     ready_.push_back(&client);
     hasRequest_.notify_one();
   } else if (!watch(EPOLL_CTL_MOD, client.descriptor(), kOnceReadable, tagOf(&client))) {

@@ -15,7 +15,8 @@ namespace orn {
 // A connection occupies no task while it is idle, nor while its request is still arriving: one
 // reading thread collects what comes in. Once a request is whole, or its first MiB is there, the
 // connection is given to exactly one task, for that request, and then queues up behind the others.
-// A request has a limit for the whole of its arrival; a client that does not keep it is dropped.
+// A request has a limit for the whole of its arrival, and a reply one for the time that its task
+// waits for the client to take it; a client that does not keep them is dropped.
 class Connections {
  public:
   explicit Connections(const std::string& socketPath);  // raises Error::Listen

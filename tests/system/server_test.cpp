@@ -7,6 +7,7 @@
 #include "code/headers/protocol/chunk_header.h"
 #include "code/headers/protocol/client_slots.h"
 #include "platform/os/file.h"
+#include "tests/support/query_items.h"
 #include "tests/system/wire.h"
 
 namespace orn::test {
@@ -235,6 +236,79 @@ TEST_F(Server, RunsOnceForAnInstanceAndStartsAgainAfterAKill) {
   instance.server().kill();
   EXPECT_RAISES(Connection{instance.location()}, Error::NoServer);
   instance.startServer();
+}
+
+// Segments of several chunks, a last segment with no data, and requests sent one behind the other.
+TEST_F(Server, TakesEveryFormOfRequestThatTheWireAllows) {
+  const auto chunk = [](ByteView data, bool moreSegments, bool moreChunks) {
+    const auto header = ChunkHeader{.moreSegments = moreSegments,
+                                    .moreChunks = moreChunks,
+                                    .length = static_cast<std::uint32_t>(data.size())}
+                            .encode();
+    Bytes bytes(header.begin(), header.end());
+    appendBytes(bytes, data);
+    return bytes;
+  };
+  const ByteView p(ping);
+  Bytes wire = chunk(p.first(10), true, false);
+  appendBytes(wire, chunk(p.subspan(10, 5), true, true));
+  appendBytes(wire, chunk(p.subspan(15), true, false));
+  appendBytes(wire, chunk({}, false, false));
+  appendBytes(wire, chunk(p, false, false));
+  const Bytes third = chunk(p, false, false);
+  // The third ends with the header of its only chunk, and its data come later.
+  appendBytes(wire, ByteView(third).first(20));
+  Connection client(instance.location());
+  ASSERT_EQ(client.socket().send(wire), 0);
+  ASSERT_EQ(client.socket().flush(), 0);
+  EXPECT_EQ(client.receiveReply().code, 0);
+  EXPECT_EQ(client.receiveReply().code, 0);
+  ASSERT_EQ(client.socket().send(ByteView(third).subspan(20)), 0);
+  EXPECT_EQ(client.receiveReply().code, 0);
+  EXPECT_EQ(client.exchange(ping).code, 0);
+}
+
+// The reply is some 1.7 MB, far more than the socket holds.
+TEST_F(Server, DropsAClientThatTakesTooLongOverAReply) {
+  constexpr int kDocuments = 8000;
+  instance.createFileIndex("DOCS");
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (int i = 0; i < kDocuments; ++i) {
+    documents.emplace_back(std::string(200, 'd') + std::to_string(i), "found");
+  }
+  instance.addDocuments("DOCS", documents);
+  instance.run("DOCS");
+  {
+    const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
+    instance.startServer(1);
+  }
+  Request request(command::kSearch);
+  request.data().putFlag(Item{});
+  request.data().putChars(Item::IndexName, "DOCS");
+  request.data().putFlag(Item{});
+  request.data().put(asText(
+      queryItems("most=" + std::to_string(kDocuments) + " ccsid=100 lang=6011 arg{ text=found }")));
+  const ByteView finished = request.finish();
+  const Bytes search(finished.begin(), finished.end());
+  EXPECT_EQ(Connection(instance.location()).exchange(search).code, 0);
+
+  // Each chunk is taken well within the limit for a stall, but the reply as a whole takes long.
+  Connection slow(instance.location());
+  slow.sendSegment(search, false);
+  ASSERT_EQ(slow.socket().flush(), 0);
+  int error = 0;
+  for (ChunkHeader header{.moreChunks = true};
+       error == 0 && (header.moreChunks || header.moreSegments);) {
+    os::sleepFor(std::chrono::milliseconds(20));
+    ChunkHeader::Encoded encoded;
+    error = slow.socket().receive(encoded);
+    header = ChunkHeader::decode(encoded);
+    Bytes data(error == 0 ? header.length : 0);
+    if (error == 0) error = slow.socket().receive(data);
+  }
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  EXPECT_THAT(instance.log(), testing::HasSubstr("stalled"));
 }
 
 }  // namespace
