@@ -132,6 +132,33 @@ TEST(Reorganisation, AnNgramIndexKeepsItsNumbers) {
   for (const Scenario& scenario : scenarios) check(rig, scenario);
 }
 
+// The later steps number the documents again from the free numbers that the first step recorded.
+// Records that do not give the first step's numbering would lose or misplace documents.
+TEST(Reorganisation, RefusesRecordsThatDoNotGiveTheNumberingDecided) {
+  EngineRig rig(kLinguisticIndex);
+  rig.collect([&] { rig.add(numbersFrom(1, 10)); });
+  rig.collect([&] { rig.add(numbersFrom(2048, 2050)); });
+  rig.collect([&] { rig.remove({2, 7}); });
+  const Documents before = rig.stored().live;
+
+  // 2048 to 2050 move to 2, 7 and 11. A record that has lost 2050 moves two of them only.
+  rig.engine.onReorgControl = [](Pavrcpo& control) {
+    ASSERT_EQ(control.counts.lastMovedDocument, 2050U);
+    Span lost{1};
+    setDocument(lost.bitmap, 2050);
+    for (std::uint32_t document = 2051; document < 4096; ++document) {
+      setDocument(lost.bitmap, document);
+    }
+    ASSERT_FALSE(control.session.put(control.scb, kFreeUpdateItem, lost).failed());
+  };
+  EXPECT_RAISES(rig.reorganise(), errorFor("RI609"));
+  EXPECT_EQ(rig.stored().live, before);
+
+  rig.engine.onReorgControl = {};
+  EXPECT_EQ(rig.reorganise(), EngineRig::Counts(before.size(), 0));
+  EXPECT_EQ(rig.stored().live.at(idOf(2050)), 11U);
+}
+
 TEST(Reorganisation, NeedsNoUpdateGenerationAndPassesItsExitsInOrder) {
   EngineRig rig;
   rig.collect([&] {

@@ -34,8 +34,9 @@ void BareEngine::endCollectionExit1(Pavseqrb& result, Pavseqrb&) {
   pass("end1", result);
 }
 
-void BareEngine::reorgExit1(Pavrcpo&, ReasonId& reason, Pavalct&) {
+void BareEngine::reorgExit1(Pavrcpo& control, ReasonId& reason, Pavalct&) {
   create({"DIC", "COX", "CAN", "FIX"});
+  if (onReorgControl) onReorgControl(control);
   Pavseqrb result;
   pass("reorg1", result);
   reason = result.reason;

@@ -14,6 +14,8 @@ class BareEngine : public KOVIndexEngineInterface {
  public:
   // Is called in each exit, with its name and its result record.
   std::function<void(std::string_view exit, Pavseqrb& result)> onExit;
+  // Is called in the first exit of a reorganisation, with what its first step has left.
+  std::function<void(Pavrcpo& control)> onReorgControl;
   std::vector<std::string> exits;
 
  private:
