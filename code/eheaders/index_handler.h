@@ -43,8 +43,11 @@ struct DataSetFileCtl {
 };
 
 struct BTreeNodeCache {
-  std::uint32_t offset = kNoNode;
+  std::uint32_t offset = kNoNode;  // of the node fetched last
   std::array<std::uint8_t, kNodeSize> node;
+  // Every search passes through the root, so a file that is only read keeps it beside.
+  std::uint32_t rootOffset = kNoNode;
+  std::array<std::uint8_t, kNodeSize> root;
 };
 
 // The request block. From a successful open to the close it owns the data set's files.

@@ -122,6 +122,7 @@ class KeyFile {
   DataSetFileCtl& files() const { return files_; }
 
   Node fetch(std::uint32_t offset, std::string_view id) {
+    if (offset == cache_.rootOffset && offset != kNoNode) return {cache_.root, request_.keyLength};
     const Node node(cache_.node, request_.keyLength);
     if (offset == cache_.offset && offset != kNoNode) return node;
     cache_.offset = kNoNode;
@@ -129,6 +130,11 @@ class KeyFile {
     if (const int rc = fioread(offset, cache_.node, files_.keyFile)) failToRead(id, rc);
     if (!node.isSound()) fail(id, kFileFailed);
     cache_.offset = offset;
+    // A writer changes the nodes it fetches in place, so only a reader may keep a second copy.
+    if (offset == files_.root && !files_.writable) {
+      cache_.root = cache_.node;
+      cache_.rootOffset = offset;
+    }
     return node;
   }
 
