@@ -5,6 +5,7 @@
 #include "code/eheaders/control_record.h"
 #include "code/eheaders/logical_files.h"
 #include "code/headers/indexing/engine_interface.h"
+#include "platform/os/file.h"
 
 namespace orn {
 namespace {
@@ -23,7 +24,8 @@ void checkWritten(const KOVFstream& file, ErrorAt error) {
 
 }  // namespace
 
-void KOVIndexEngineInterface::startCollection() {
+void KOVIndexEngineInterface::startCollection() try {
+  os::forgetFileFailures();
   const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "startCollection");
   signOnAndAccess({KOVAccessMode::kIndexing});
   setAbendAndAllocTable();
@@ -35,6 +37,8 @@ void KOVIndexEngineInterface::startCollection() {
   if (mode() == BuildMode::Update) openCurrentIdMaps();
   startCollectionExit();
   trace.note("cwainit", " ", "files open");
+} catch (const KOVException& error) {
+  raiseNamingFailedFile(error);
 }
 
 void KOVIndexEngineInterface::chooseTarget() {
@@ -88,16 +92,20 @@ void KOVIndexEngineInterface::openCurrentIdMaps() {
   }
 }
 
-void KOVIndexEngineInterface::removeDocument(const KOVDocumentID& id) {
+void KOVIndexEngineInterface::removeDocument(const KOVDocumentID& id) try {
+  os::forgetFileFailures();
   const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "removeDocument");
   if (mode() == BuildMode::NewIndex) return;
   Pavseqrb result;
   if (bufferDLOEntry(controlBlock(), id.view(), *removals_, *removedFile_, result) != 0) {
     raiseReason(result.reason);
   }
+} catch (const KOVException& error) {
+  raiseNamingFailedFile(error);
 }
 
-void KOVIndexEngineInterface::startDocument(const KOVDocumentID& id) {
+void KOVIndexEngineInterface::startDocument(const KOVDocumentID& id) try {
+  os::forgetFileFailures();
   cancelOpenDocument();
   ++documentNumber_;
   documentIsOpen_ = true;
@@ -105,18 +113,26 @@ void KOVIndexEngineInterface::startDocument(const KOVDocumentID& id) {
   wordCount_ = 0;
   wordEntries_ = {};
   removeDocument(id);
+} catch (const KOVException& error) {
+  raiseNamingFailedFile(error);
 }
 
-void KOVIndexEngineInterface::endDocument() {
+void KOVIndexEngineInterface::endDocument() try {
+  os::forgetFileFailures();
   DocumentFile::write(*indexedFile_, {documentNumber_, documentId_, wordCount_});
   checkWritten(*indexedFile_, Error::NewIdsWrite);
   documentIsOpen_ = false;
+} catch (const KOVException& error) {
+  raiseNamingFailedFile(error);
 }
 
-void KOVIndexEngineInterface::cancelDocument() {
+void KOVIndexEngineInterface::cancelDocument() try {
+  os::forgetFileFailures();
   kCancelledFile.write(*cancelledFile_, documentNumber_);
   checkWritten(*cancelledFile_, Error::NewDeletionsWrite);
   documentIsOpen_ = false;
+} catch (const KOVException& error) {
+  raiseNamingFailedFile(error);
 }
 
 // Its number would otherwise count as a live document without an id.

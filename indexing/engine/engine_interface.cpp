@@ -1,9 +1,11 @@
 // What the runs of the engine interface share: their storage, and their end after a failure.
 #include "code/headers/indexing/engine_interface.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "code/eheaders/access_record.h"
+#include "platform/os/file.h"
 #include "platform/services/file_stream.h"
 
 namespace orn {
@@ -74,9 +76,19 @@ void KOVIndexEngineInterface::raiseReason(ReasonId reason) {
   raise(reasexc::getExcID(reason.view()), reason);
 }
 
+void KOVIndexEngineInterface::raiseNamingFailedFile(const KOVException& error) {
+  const std::optional<os::FailedFileOperation> failure = os::firstFileFailure();
+  if (!failure || error.code() == Error::FileRead || error.code() == Error::FileWrite) throw;
+  std::vector<std::string> inserts = error.inserts();
+  if (std::ranges::find(inserts, failure->path) == inserts.end()) inserts.push_back(failure->path);
+  inserts.push_back(os::errorText(failure->error));
+  KOVException(error.code(), std::move(inserts), error.location()).logAndThrow();
+}
+
 void KOVIndexEngineInterface::checkGCallRc(const Pavseqrb& result, std::string_view file,
                                            std::uint16_t line) {
-  if (result.returnCode == 0) return;
+  // What failed in a step that went well was no failure of the next one.
+  if (result.returnCode == 0) return os::forgetFileFailures();
   const Error error = reasexc::getExcID(result.reason.view());
   std::array<char, 6> lineText{};
   std::snprintf(lineText.data(), lineText.size(), "%5d", line);

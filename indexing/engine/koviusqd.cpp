@@ -2,6 +2,7 @@
 #include "code/eheaders/access_record.h"
 #include "code/eheaders/collection.h"
 #include "code/headers/indexing/engine_interface.h"
+#include "platform/os/file.h"
 
 namespace orn {
 namespace {
@@ -22,7 +23,8 @@ std::uint32_t documentsInPrimaryRange(const CommonWorkArea& area) {
 }  // namespace
 
 void KOVIndexEngineInterface::endCollection(std::uint32_t& primaryDocuments,
-                                            std::uint32_t& updateDocuments) {
+                                            std::uint32_t& updateDocuments) try {
+  os::forgetFileFailures();
   const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "endCollection");
   Pavseqrb result;
   CommonWorkArea& area = *controlBlock().commonWorkArea;
@@ -51,6 +53,8 @@ void KOVIndexEngineInterface::endCollection(std::uint32_t& primaryDocuments,
   updateDocuments = area.accessRecord->documentCount - primaryDocuments;
   endCollectionExit5();
   signOffAndLeave();
+} catch (const KOVException& error) {
+  raiseNamingFailedFile(error);
 }
 
 void KOVIndexEngineInterface::indexDocumentIds(Pavseqrb& result, Pavseqrb& check) {

@@ -1,6 +1,7 @@
 // The engine interface's sequence of a reorganisation.
 #include "code/eheaders/access_record.h"
 #include "code/headers/indexing/engine_interface.h"
+#include "platform/os/file.h"
 #include "platform/services/scope_guard.h"
 
 namespace orn {
@@ -10,12 +11,15 @@ constexpr std::size_t kReorgParametersSize = 140;
 
 }  // namespace
 
-void KOVIndexEngineInterface::reorg(std::uint32_t& documents, std::uint32_t& updateDocuments) {
+void KOVIndexEngineInterface::reorg(std::uint32_t& documents, std::uint32_t& updateDocuments) try {
+  os::forgetFileFailures();
   const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "reorg");
   signOnAndAccess({KOVAccessMode::kReorganisation});
   reorgSequencer(documents, updateDocuments);
   signOffAndLeave();
   reorgEndExit();
+} catch (const KOVException& error) {
+  raiseNamingFailedFile(error);
 }
 
 void KOVIndexEngineInterface::reorgSequencer(std::uint32_t& documents,

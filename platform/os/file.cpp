@@ -27,6 +27,16 @@ int askSeam(FileOperation operation, const std::string& path, const char* target
 
 int errorOf(long result) { return result < 0 ? errno : 0; }
 
+thread_local std::optional<FailedFileOperation> firstFailure;
+
+// Passes the answer of an operation on `path` through, keeping it when it is the first failure.
+int noted(const std::string& path, int error) {
+  const bool isAnswer = error == ENOENT || error == EEXIST || error == EBUSY;
+  if (error != 0 && !isAnswer && !path.empty() && !firstFailure)
+    firstFailure = FailedFileOperation{path, error};
+  return error;
+}
+
 std::string parentOf(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   const std::size_t separator = path.rfind('/');
@@ -94,6 +104,10 @@ File& File::operator=(File&& other) noexcept {
 
 int File::open(const std::string& path, OpenMode mode, std::optional<ShareMode> share) {
   (void)close();
+  return noted(path, openDescriptor(path, mode, share));
+}
+
+int File::openDescriptor(const std::string& path, OpenMode mode, std::optional<ShareMode> share) {
   const int flags = openFlags(mode);
   const bool writes = mode != OpenMode::Read;
   if (flags & O_CREAT) {
@@ -129,6 +143,10 @@ ReadResult File::readAt(std::uint64_t offset, ByteSpan into) const {
 }
 
 int File::writeAt(std::uint64_t offset, ByteView bytes) {
+  return noted(writablePath_, writeAll(offset, bytes));
+}
+
+int File::writeAll(std::uint64_t offset, ByteView bytes) {
   if (const int error = askSeam(FileOperation::Write, writablePath_)) return error;
   while (!bytes.empty()) {
     const ssize_t count =
@@ -141,8 +159,10 @@ int File::writeAt(std::uint64_t offset, ByteView bytes) {
 }
 
 int File::truncate(std::uint64_t size) {
-  if (const int error = askSeam(FileOperation::Truncate, writablePath_)) return error;
-  return errorOf(TEMP_FAILURE_RETRY(ftruncate(descriptor_.get(), size)));
+  const int injected = askSeam(FileOperation::Truncate, writablePath_);
+  return noted(
+      writablePath_,
+      injected ? injected : errorOf(TEMP_FAILURE_RETRY(ftruncate(descriptor_.get(), size))));
 }
 
 std::optional<std::uint64_t> File::size() const {
@@ -152,8 +172,8 @@ std::optional<std::uint64_t> File::size() const {
 }
 
 int File::sync() {
-  if (const int error = askSeam(FileOperation::Sync, writablePath_)) return error;
-  return errorOf(fdatasync(descriptor_.get()));
+  const int injected = askSeam(FileOperation::Sync, writablePath_);
+  return noted(writablePath_, injected ? injected : errorOf(fdatasync(descriptor_.get())));
 }
 
 int File::close() {
@@ -161,8 +181,12 @@ int File::close() {
   const int injected = writablePath_.empty() ? 0 : askSeam(FileOperation::Close, writablePath_);
   if (claimsShare_) unlockAllBytes(descriptor_.get());
   const int error = errorOf(::close(descriptor_.release()));
-  return injected ? injected : error;
+  return noted(writablePath_, injected ? injected : error);
 }
+
+std::optional<FailedFileOperation> firstFileFailure() { return firstFailure; }
+
+void forgetFileFailures() { firstFailure.reset(); }
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -196,9 +220,9 @@ int makeDirectories(const std::string& path) {
   if (!exists(parent)) {
     if (const int error = makeDirectories(parent)) return error;
   }
-  if (const int error = askSeam(FileOperation::MakeDirectory, path)) return error;
+  if (const int error = askSeam(FileOperation::MakeDirectory, path)) return noted(path, error);
   const int error = errorOf(mkdir(path.c_str(), kOwnerOnlyDirectory));
-  if (error != 0 && !isDirectory(path)) return error;
+  if (error != 0 && !isDirectory(path)) return noted(path, error);
   return syncDirectory(parent);
 }
 
@@ -222,9 +246,9 @@ std::string ownerOf(const std::string& path) {
 }
 
 int syncDirectory(const std::string& path) {
-  if (const int error = askSeam(FileOperation::SyncDirectory, path)) return error;
+  if (const int error = askSeam(FileOperation::SyncDirectory, path)) return noted(path, error);
   const Descriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return directory.isOpen() ? errorOf(fsync(directory.get())) : errno;
+  return noted(path, directory.isOpen() ? errorOf(fsync(directory.get())) : errno);
 }
 
 int syncParentDirectory(const std::string& path) { return syncDirectory(parentOf(path)); }
@@ -243,8 +267,8 @@ int listDirectory(const std::string& path, std::vector<std::string>& names) {
 }
 
 int renameFile(const std::string& from, const std::string& to) {
-  if (const int error = askSeam(FileOperation::Rename, from, to.c_str())) return error;
-  if (std::rename(from.c_str(), to.c_str()) != 0) return errno;
+  if (const int error = askSeam(FileOperation::Rename, from, to.c_str())) return noted(to, error);
+  if (std::rename(from.c_str(), to.c_str()) != 0) return noted(to, errno);
   return syncParentDirectory(to);
 }
 

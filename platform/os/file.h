@@ -53,10 +53,25 @@ class File {
   [[nodiscard]] int close();
 
  private:
+  int openDescriptor(const std::string& path, OpenMode mode, std::optional<ShareMode> share);
+  int writeAll(std::uint64_t offset, ByteView bytes);
+
   Descriptor descriptor_;
   std::string writablePath_;  // empty when open for reading only
   bool claimsShare_ = false;
 };
+
+// The first operation of this thread that failed to change a file or a directory since
+// `forgetFileFailures`:
+// what a caller can name when the code that met the failure kept only a reason of its own. A
+// missing file, a name already taken and a clash of share modes are answers rather than failures,
+// and are not kept.
+struct FailedFileOperation {
+  std::string path;
+  int error;
+};
+std::optional<FailedFileOperation> firstFileFailure();
+void forgetFileFailures();
 
 bool exists(const std::string& path);
 bool isDirectory(const std::string& path);

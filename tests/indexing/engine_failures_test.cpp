@@ -63,7 +63,15 @@ TEST_F(EngineFailures, NoFailedFileOperationGoesUnreported) {
         if (operation == FileOperation::Remove) return 0;  // which is only tidiness
         return operations++ == turn ? ENOSPC : 0;
       });
-      const int error = errorOfRun(reorganises);
+      int error = 0;
+      try {
+        reorganises ? (void)rig.reorganise() : update();
+      } catch (const KOVException& failure) {
+        error = failure.getServerRC();
+        // Whatever step met the full disk, the operator reads that it is full, and where.
+        EXPECT_THAT(failure.what(), testing::ContainsRegex("/[^,]+, No space left on device"))
+            << turn;
+      }
       EXPECT_EQ(error != 0, operations > turn) << turn;
       return error;
     });

@@ -72,6 +72,31 @@ TEST(FileStream, ALostWriteFailsTheClose) {
   EXPECT_FALSE(stream.close());
 }
 
+TEST(FileFailures, KeepTheFirstFailureButNotTheAnswers) {
+  TempDirectory directory;
+  os::forgetFileFailures();
+  os::File file;
+  EXPECT_EQ(file.open(directory / "missing", OpenMode::Read), ENOENT);
+  ASSERT_EQ(file.open(directory / "new", OpenMode::CreateNew), 0);
+  EXPECT_EQ(os::File().open(directory / "new", OpenMode::CreateNew), EEXIST);
+  EXPECT_EQ(os::firstFileFailure(), std::nullopt);
+
+  {
+    const FileFaults fullDisk([](FileOperation operation, std::string_view path) {
+      if (operation == FileOperation::Write) return ENOSPC;
+      return path.ends_with("other") ? EIO : 0;
+    });
+    EXPECT_EQ(file.writeAt(0, asBytes("x")), ENOSPC);
+    EXPECT_EQ(os::File().open(directory / "other", OpenMode::Truncate), EIO);
+  }
+  const std::optional<os::FailedFileOperation> first = os::firstFileFailure();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->path, directory / "new");
+  EXPECT_EQ(first->error, ENOSPC);
+  os::forgetFileFailures();
+  EXPECT_EQ(os::firstFileFailure(), std::nullopt);
+}
+
 TEST(ShareModes, KeepOutAWriterWhoseFileWasReplacedWhileItOpened) {
   TempDirectory directory;
   const std::string path = directory / "file";

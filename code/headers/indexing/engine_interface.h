@@ -154,6 +154,9 @@ class KOVIndexEngineInterface : public KOVEngine {
   };
 
   [[noreturn]] static void raiseReason(ReasonId reason);
+  // For the handler of an error that a run raised: raises it again with the file that could not be
+  // changed on the way, and why. A step's reason alone does not tell that the disk is full.
+  [[noreturn]] static void raiseNamingFailedFile(const KOVException& error);
 
   void setAbendAndAllocTable();
   void abendExit();
