@@ -61,11 +61,10 @@ class File {
   bool claimsShare_ = false;
 };
 
-// The first operation of this thread that failed to change a file or a directory since
-// `forgetFileFailures`:
-// what a caller can name when the code that met the failure kept only a reason of its own. A
-// missing file, a name already taken and a clash of share modes are answers rather than failures,
-// and are not kept.
+// The first open, write, sync, close or rename of this thread that failed since
+// `forgetFileFailures`: what a caller can name when the code that met the failure kept only
+// a reason of its own. A missing file, a name already taken and a clash of share modes are
+// answers rather than failures, and are not kept.
 struct FailedFileOperation {
   std::string path;
   int error;
