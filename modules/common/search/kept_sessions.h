@@ -15,8 +15,10 @@ class KeptSessions {
  public:
   // A kept session or else a new one, for an index whose search controller has been started.
   std::unique_ptr<SearchSession> take(const KOVSrchIndex& index);
+  // A session that was in use while files were forgotten is ended instead.
   void keep(std::unique_ptr<SearchSession> session);
-  // Ends the kept sessions of an index, and so lets go of its files.
+  // Ends the kept sessions of an index, and so lets go of its files. Those in use are ended when
+  // they are given back.
   void forget(const KOVLocation& dataDirectory);
 
  private:
@@ -25,11 +27,13 @@ class KeptSessions {
   // Each has up to 24 files open.
   static constexpr std::size_t kMostKept = 16;
 
+  // With the lock held.
   template <typename Predicate>
   Sessions extract(Predicate shouldGo);
 
   std::mutex mutex_;
   Sessions kept_;  // the one used last is at the back
+  std::uint64_t forgets_ = 0;
 };
 
 }  // namespace orn

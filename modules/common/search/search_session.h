@@ -43,7 +43,10 @@ class SearchSession {
   void send(std::string_view code, const ReqParms& parameters);
   void resolve(std::span<const ResultEntry> hits, const TakeHit& take);
 
+  friend class KeptSessions;
+
   AccessedContent content_;
+  std::uint64_t lentAfterForgets_ = 0;  // how many times the pool had forgotten files at lending
   KOVEngine engine_;
   bool hasDocuments_ = true;
   bool hasHits_ = false;

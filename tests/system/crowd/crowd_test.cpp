@@ -173,7 +173,9 @@ TEST(ManySearches, GoOnWhileIndexesAreClearedDeletedAndSuspended) {
   crowd.printFigures();
 
   for (CrowdIndex& index : crowd.indexes()) EXPECT_TRUE(Crowd::Member(crowd, 0).search(index));
-  EXPECT_THAT(descriptorsOf(instance.server().pid()), testing::Each(Not(HasSubstr("(deleted)"))));
+  for (const std::string& target : descriptorsOf(instance.server().pid())) {
+    EXPECT_THAT(target, Not(HasSubstr("(deleted)")));
+  }
   expectNothingInUse(instance);
   EXPECT_EQ(instance.stopServer(), 0);
 }
