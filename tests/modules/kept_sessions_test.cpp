@@ -66,6 +66,22 @@ TEST_P(KeptSession, ThatWasInUseWhileTheFilesWentIsNotKept) {
   EXPECT_THAT(openFilesIn(dataDirectory()), testing::IsEmpty());
 }
 
+// The data sets are opened one by one, and a delete may remove those still to come.
+TEST_P(KeptSession, ThatCannotOpenEveryDataSetLeavesNoneOpen) {
+  for (const char* name : {"orndicp1.dat", "ornfixp1.dat", "orncanu1.dat", "ornfixu1.dat"}) {
+    SCOPED_TRACE(name);
+    const SavedFiles saved({dataDirectory() + "/"});
+    std::filesystem::remove(dataDirectory() + "/" + name);
+    KOVSrchIndex index(instance_.environment(), KOVIndexID(kName), KOV_FOREGROUND);
+    index.getSearchController().start();
+    EXPECT_THROW(sessions().take(index), KOVException);
+    index.getSearchController().stop();
+    dropGenerations();
+    EXPECT_THAT(openFilesIn(dataDirectory()), testing::IsEmpty());
+    saved.restore();
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Module, KeptSession, testing::Values(kNgramIndex, kLinguisticIndex));
 
 }  // namespace
