@@ -45,12 +45,16 @@ void maintainAnyIndex(Crowd::Member& member) {
   if (!member.run(member.anyIndex(), function)) std::this_thread::sleep_for(2ms);
 }
 
-// The descriptors of the server, without the data sets that its kept sessions have open, as long as
-// those files exist.
+// The descriptors of the server, without the files that its kept sessions have open, as long as
+// those files exist: their data sets, and the session data that a session has spilled into its
+// index's work directory. The access bitmaps of an n-gram index have an entry for every span ever
+// used, so after enough updates they no longer fit in storage.
 std::vector<std::string> lastingDescriptors(ServedInstance& instance) {
   std::vector<std::string> targets = descriptorsOf(instance.server().pid());
   std::erase_if(targets, [](const std::string& target) {
-    return target.find("/data/") != target.npos && !target.ends_with("(deleted)");
+    const bool ofAnIndex =
+        target.find("/data/") != target.npos || target.find("/scratch/") != target.npos;
+    return ofAnIndex && !target.ends_with("(deleted)");
   });
   return targets;
 }
