@@ -267,8 +267,13 @@ class QuestionMaker {
   // Only a word that a live document holds brings in the other forms of its stem.
   WordSet inflectionsOf(const WordSet& words) {
     if (held_.empty()) {
+      // Marked by number first: the texts have millions of words, the vocabulary a few thousand.
+      std::vector<bool> isHeld(vocabulary().size());
       for (const SampleText* text : texts_) {
-        for (const Token& token : text->tokens) held_.insert(vocabulary()[token.word].folded);
+        for (const Token& token : text->tokens) isHeld[token.word] = true;
+      }
+      for (std::size_t i = 0; i < isHeld.size(); ++i) {
+        if (isHeld[i]) held_.insert(vocabulary()[i].folded);
       }
     }
     std::set<std::string> stems;
