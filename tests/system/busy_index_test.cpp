@@ -10,13 +10,6 @@ namespace {
 
 constexpr int kDocuments = 200;
 
-// A sanitizer holds freed memory back.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMemoryIsTelling = false;
-#else
-constexpr bool kMemoryIsTelling = true;
-#endif
-
 class BusyIndex : public testing::Test {
  protected:
   // Every document gets a new number, which an n-gram index never gives again.

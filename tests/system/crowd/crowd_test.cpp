@@ -17,12 +17,6 @@ using testing::Not;
 constexpr int kClients = 32;
 constexpr int kMaintainers = 3;
 
-// A sanitizer holds freed memory back, and keeps a growing history of its own.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMemoryIsTelling = false;
-#else
-constexpr bool kMemoryIsTelling = true;
-#endif
 constexpr long kMostKilobytesGained = 8192;
 
 void useAnyIndex(Crowd::Member& member) {

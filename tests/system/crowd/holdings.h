@@ -14,6 +14,14 @@ std::vector<std::string> descriptorsOf(int pid);
 // The resident memory that is the process's alone.
 long privateKilobytesOf(int pid);
 
+// Whether that memory tells of a leak: a sanitizer holds freed memory back, and keeps a growing
+// history of its own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kMemoryIsTelling = false;
+#else
+inline constexpr bool kMemoryIsTelling = true;
+#endif
+
 std::vector<OsClProcess> backgroundProgramsOf(const TestInstance& instance, std::string_view index);
 
 // No pid row, no use of a cached index, no reader of a generation, and no mutex held.
