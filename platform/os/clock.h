@@ -26,6 +26,7 @@ class Deadline {
   bool expired() const { return std::chrono::steady_clock::now() >= end_; }
   // The real time that is left, but no more than `most`.
   std::chrono::nanoseconds remaining(std::chrono::nanoseconds most) const;
+  std::chrono::steady_clock::time_point end() const { return end_; }
 
  private:
   std::chrono::steady_clock::time_point end_;

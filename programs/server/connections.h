@@ -1,21 +1,20 @@
 // The server's connections, and whose turn it is.
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "code/headers/protocol/chunk_header.h"
 #include "platform/os/socket.h"
 
 namespace orn {
 
-// A connection occupies no task while it is idle, nor while its request is still arriving: one
-// reading thread collects what comes in. Once a request is whole, or its first MiB is there, the
-// connection is given to exactly one task, for that request, and then queues up behind the others.
-// A request has a limit for the whole of its arrival, and a reply one for the time that its task
+// A connection occupies no task while it is idle, nor while its request is still arriving: the
+// tasks that have nothing to do take turns at watching every connection, and read what comes in.
+// Whichever of them finds a request whole, or its first MiB there, serves it, so that a request
+// wakes one thread. After that request the connection queues up behind the others again. A
+// request has a limit for the whole of its arrival, and a reply one for the time that its task
 // waits for the client to take it; a client that does not keep them is dropped.
 class Connections {
  public:
@@ -33,30 +32,34 @@ class Connections {
 
  private:
   struct Client : os::Socket {
-    using Socket::Socket;
+    Client(std::uint64_t tag, os::Descriptor socket, os::Milliseconds stallLimit)
+        : Socket(std::move(socket), stallLimit), tag(tag) {}
 
+    const std::uint64_t tag;  // never used twice, unlike descriptors
     StreamEnd requestEnd;
     bool hasTask = false;
   };
 
-  void read(const std::stop_token& stopping);
+  Client* takeEvent(std::uint64_t tag);
   bool acceptAll();
-  void readFrom(Client& client);
-  void lookAtRequest(Client& client, StreamEnd::Seen seen);
+  bool readFrom(Client& client);
+  bool lookAtRequest(Client& client, StreamEnd::Seen seen);
+  void startDeadline(Client& client);
   void dropLate();
-  int untilFirstDeadline() const;
+  void armTimer(std::optional<std::chrono::steady_clock::time_point> at);
   void forget(Client& client);
   bool watch(int operation, int descriptor, std::uint32_t events, std::uint64_t tag);
 
   os::Listener listener_;
   os::Descriptor poll_;
   os::Descriptor stopping_;
+  os::Descriptor timer_;  // runs out at the first deadline of a request that is arriving
   std::mutex mutex_;
-  std::condition_variable hasRequest_;
-  std::map<int, Client> open_;  // by descriptor
-  std::deque<Client*> ready_;   // whole requests, in the order in which they came
+  std::map<std::uint64_t, Client> open_;  // by tag
+  std::uint64_t nextTag_;
+  std::deque<Client*> ready_;  // whole requests that were read ahead with the one before
+  bool timerArmed_ = false;
   bool stopped_ = false;
-  std::jthread reader_;  // last, so that it ends before the rest goes
 };
 
 }  // namespace orn

@@ -166,6 +166,13 @@ TEST_F(Server, DropsAClientWhoseRequestIsNotWholeInTime) {
     instance.startServer(1);
   }
   const Bytes chunk = inOneChunk(requestBytes("KOVQSERV", textItem("0000", std::string(300, 'x'))));
+  // This one's limit runs out first, but its request is whole before then: the server must go on
+  // to watch the other's limit.
+  const Bytes early = inOneChunk(ping);
+  Connection punctual(instance.location());
+  ASSERT_EQ(punctual.socket().send(ByteView(early).first(1)), 0);
+  ASSERT_EQ(punctual.socket().flush(), 0);
+
   Connection client(instance.location());
   // Every byte comes well within the limit for a stall, but the request as a whole is late.
   int error = 0;
@@ -173,6 +180,11 @@ TEST_F(Server, DropsAClientWhoseRequestIsNotWholeInTime) {
     os::sleepFor(std::chrono::milliseconds(50));
     error = client.socket().send(ByteView(chunk).subspan(at, 1));
     if (error == 0) error = client.socket().flush();
+    if (at == 1) {
+      ASSERT_EQ(punctual.socket().send(ByteView(early).subspan(1)), 0);
+      ASSERT_EQ(punctual.socket().flush(), 0);
+      EXPECT_EQ(punctual.receiveReply().code, 0);
+    }
   }
   EXPECT_NE(error, 0);
   EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
