@@ -1,8 +1,15 @@
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "code/headers/protocol/chunk_header.h"
 #include "code/headers/protocol/client_slots.h"
@@ -215,6 +222,119 @@ TEST_F(Server, OneTaskServesEveryoneDespiteIdleVanishedAndStalledClients) {
   EXPECT_TRUE(eventually([&] { return deaf.socket().send(ping) || deaf.socket().flush(); }));
   EXPECT_TRUE(instance.tables().pidTable.isEmpty());
   EXPECT_THAT(instance.log(), testing::HasSubstr("stalled"));
+}
+
+// Clients that come and go in every way at once, each seeded. None of them may cost the server a
+// descriptor, and everyone who asks in step is answered.
+TEST_F(Server, ForgetsEveryClientOfACrowdThatComesAndGoes) {
+  {
+    const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
+    instance.startServer(4);
+  }
+  const auto openDescriptors = [&] {
+    const std::filesystem::path fds = "/proc/" + std::to_string(instance.server().pid()) + "/fd";
+    return std::distance(std::filesystem::directory_iterator(fds), {});
+  };
+  const auto before = openDescriptors();
+  const Bytes chunk = inOneChunk(ping);
+
+  const auto crowd = [&](unsigned seed) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 25; ++round) {
+      Connection client(instance.location());
+      switch (random() % 6) {
+        case 0: {  // several requests, one behind the other, and then their replies
+          const unsigned count = 1 + random() % 4;
+          for (unsigned i = 0; i < count; ++i) ASSERT_EQ(client.socket().send(chunk), 0);
+          ASSERT_EQ(client.socket().flush(), 0);
+          for (unsigned i = 0; i < count; ++i) EXPECT_EQ(client.receiveReply().code, 0);
+          break;
+        }
+        case 1: {  // cut in pieces
+          for (std::size_t at = 0; at < chunk.size();) {
+            const std::size_t piece = std::min<std::size_t>(1 + random() % 12, chunk.size() - at);
+            ASSERT_EQ(client.socket().send(ByteView(chunk).subspan(at, piece)), 0);
+            ASSERT_EQ(client.socket().flush(), 0);
+            at += piece;
+          }
+          EXPECT_EQ(client.receiveReply().code, 0);
+          break;
+        }
+        case 2:  // vanishes halfway
+          ASSERT_EQ(client.socket().send(ByteView(chunk).first(random() % chunk.size())), 0);
+          ASSERT_EQ(client.socket().flush(), 0);
+          break;
+        case 3:  // vanishes before its reply
+          ASSERT_EQ(client.socket().send(chunk), 0);
+          ASSERT_EQ(client.socket().flush(), 0);
+          break;
+        case 4:  // stays, but its request is never whole
+          ASSERT_EQ(client.socket().send(ByteView(chunk).first(1 + random() % (chunk.size() - 1))),
+                    0);
+          ASSERT_EQ(client.socket().flush(), 0);
+          EXPECT_TRUE(isClosed(client));
+          break;
+        default:  // comes, and asks
+          EXPECT_EQ(client.exchange(ping).code, 0);
+      }
+    }
+  };
+  std::vector<std::jthread> clients;
+  for (unsigned seed = 1; seed <= 6; ++seed) clients.emplace_back(crowd, seed);
+  clients.clear();
+
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  EXPECT_TRUE(eventually([&] { return openDescriptors() == before; }));
+}
+
+// A server that cannot take another connection waits for a descriptor to come free, and does not
+// spend its time trying again and again.
+TEST_F(Server, WaitsQuietlyForADescriptorWhenItHasNoneLeft) {
+  instance.startServer(2);
+  const int server = instance.server().pid();
+  // Below which the server has just this many numbers free for descriptors.
+  const auto roomFor = [&](int count) {
+    std::set<int> open;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(server) + "/fd")) {
+      open.insert(std::stoi(entry.path().filename()));
+    }
+    int number = 0;
+    for (; count > 0; ++number) count -= open.contains(number) ? 0 : 1;
+    return number;
+  };
+  const auto timeSpent = [&] {
+    std::ifstream fields("/proc/" + std::to_string(server) + "/stat");
+    // The user and system times are the 14th and 15th fields, after the name in parentheses.
+    std::string field;
+    while (fields >> field && field.back() != ')') {
+    }
+    for (int i = 3; i < 14; ++i) fields >> field;
+    long user = 0, system = 0;
+    fields >> user >> system;
+    return user + system;
+  };
+  std::deque<Connection> clients;
+  clients.emplace_back(instance.location());
+  ASSERT_EQ(clients.back().exchange(ping).code, 0);
+  rlimit limit{};
+  ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &limit), 0);
+  limit.rlim_cur = roomFor(2);
+  ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &limit, nullptr), 0);
+  for (int i = 0; i < 2; ++i) {
+    clients.emplace_back(instance.location());
+    ASSERT_EQ(clients.back().exchange(ping).code, 0);
+  }
+  // The socket takes this one, but the server cannot.
+  Connection waiting(instance.location());
+  waiting.sendSegment(ping, false);
+  ASSERT_EQ(waiting.socket().flush(), 0);
+
+  const long spentBefore = timeSpent();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LT(timeSpent() - spentBefore, sysconf(_SC_CLK_TCK) / 10);
+  clients.pop_front();
+  EXPECT_EQ(waiting.receiveReply().code, 0);
 }
 
 // A request that is still arriving has not begun, and ends with the server.
