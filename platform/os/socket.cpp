@@ -77,11 +77,12 @@ int Socket::receive(ByteSpan into) {
       count = std::min(into.size(), inputEnd_ - inputStart_);
       storeBytes(into, 0, ByteView(input_).subspan(inputStart_, count));
       inputStart_ += count;
+      // What a long request made it grow to is not kept for the life of the connection, which
+      // may wait long for its next request.
+      if (!hasReadAhead() && input_.capacity() > kMostKeptForReading) input_ = Bytes();
     } else if (into.size() >= kReadAhead) {
       if (const int error = readInto(into, count)) return error;
     } else {
-      // What a long request made it grow to is not kept for the life of the connection.
-      if (input_.capacity() > kMostKeptForReading) input_ = Bytes();
       input_.resize(kReadAhead);
       inputStart_ = inputEnd_ = 0;
       if (const int error = readInto(input_, inputEnd_)) return error;

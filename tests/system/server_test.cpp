@@ -15,6 +15,7 @@
 #include "code/headers/protocol/client_slots.h"
 #include "platform/os/file.h"
 #include "tests/support/query_items.h"
+#include "tests/system/crowd/holdings.h"
 #include "tests/system/wire.h"
 
 namespace orn::test {
@@ -231,11 +232,7 @@ TEST_F(Server, ForgetsEveryClientOfACrowdThatComesAndGoes) {
     const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
     instance.startServer(4);
   }
-  const auto openDescriptors = [&] {
-    const std::filesystem::path fds = "/proc/" + std::to_string(instance.server().pid()) + "/fd";
-    return std::distance(std::filesystem::directory_iterator(fds), {});
-  };
-  const auto before = openDescriptors();
+  const std::vector<std::string> before = descriptorsOf(instance.server().pid());
   const Bytes chunk = inOneChunk(ping);
 
   const auto crowd = [&](unsigned seed) {
@@ -284,7 +281,7 @@ TEST_F(Server, ForgetsEveryClientOfACrowdThatComesAndGoes) {
   clients.clear();
 
   EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
-  EXPECT_TRUE(eventually([&] { return openDescriptors() == before; }));
+  EXPECT_TRUE(eventually([&] { return descriptorsOf(instance.server().pid()) == before; }));
 }
 
 // A server that cannot take another connection waits for a descriptor to come free, and does not
@@ -335,6 +332,27 @@ TEST_F(Server, WaitsQuietlyForADescriptorWhenItHasNoneLeft) {
   EXPECT_LT(timeSpent() - spentBefore, sysconf(_SC_CLK_TCK) / 10);
   clients.pop_front();
   EXPECT_EQ(waiting.receiveReply().code, 0);
+}
+
+// A long request, read ahead whole, leaves its connection holding no more than a short one does.
+TEST_F(Server, AnIdleConnectionDoesNotKeepTheRoomOfItsLongRequest) {
+  if (!kMemoryIsTelling) GTEST_SKIP() << "a sanitizer holds freed memory back";
+  instance.startServer(1);
+  std::string items;
+  for (int i = 0; i < 14; ++i) items += textItem("0000", std::string(60'000, 'x'));
+  const Bytes request = requestBytes("KOVQSERV", items);
+  ASSERT_LT(request.size(), 1U << 20);
+
+  std::deque<Connection> idle;
+  idle.emplace_back(instance.location());
+  EXPECT_EQ(idle.back().exchange(request).code, 0);
+  const long before = privateKilobytesOf(instance.server().pid());
+  for (int i = 0; i < 40; ++i) {
+    idle.emplace_back(instance.location());
+    EXPECT_EQ(idle.back().exchange(request).code, 0);
+  }
+  // Each would hold about a MiB.
+  EXPECT_LT(privateKilobytesOf(instance.server().pid()) - before, 10'000);
 }
 
 // A request that is still arriving has not begun, and ends with the server.
