@@ -118,8 +118,12 @@ ByteView DixReader::bytesOf(const DixStretches::Stretch& stretch) {
     return kept->second;
   }
   if (keptBytes_ + stretch.size > kMostKeptBytes) {
-    stretch_.resize(stretch.size);
-    readAgain(stretch.position, stretch_, kReadFailed);
+    if (stretch.position != stretchPosition_ || stretch_.size() != stretch.size) {
+      stretchPosition_ = 0;
+      stretch_.resize(stretch.size);
+      readAgain(stretch.position, stretch_, kReadFailed);
+      stretchPosition_ = stretch.position;
+    }
     return stretch_;
   }
   Bytes bytes(stretch.size);

@@ -43,6 +43,7 @@ class DixReader final : public DataSet {
   std::map<std::uint32_t, Bytes> keptStretches_;
   std::size_t keptBytes_ = 0;
   Bytes stretch_;  // the one read last, once no more are kept
+  std::uint32_t stretchPosition_ = 0;
 };
 
 }  // namespace orn
