@@ -1,8 +1,9 @@
 // The index handler, which performs every physical request on one data set.
 #pragma once
 
-#include <map>
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "code/eheaders/data_sets.h"
 #include "code/eheaders/file_access.h"
@@ -50,8 +51,10 @@ struct BTreeNodeCache {
 
   std::uint32_t offset = kNoNode;  // of the node fetched last
   NodeBytes node;
-  // A file that is only read keeps the first nodes it fetches beside, by their offsets.
-  std::map<std::uint32_t, NodeBytes> kept;
+  // A file that is only read keeps the first nodes it fetches beside; a node stays where it is
+  // while others are added.
+  std::vector<std::uint32_t> keptOffsets;
+  std::deque<NodeBytes> keptNodes;
 };
 
 // The request block. From a successful open to the close it owns the data set's files.

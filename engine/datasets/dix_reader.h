@@ -1,7 +1,7 @@
 // An open DIX that is being read.
 #pragma once
 
-#include <map>
+#include <unordered_map>
 
 #include "engine/datasets/dix_stretches.h"
 #include "engine/datasets/map_record.h"
@@ -40,7 +40,7 @@ class DixReader final : public DataSet {
   // The stretches that have been read, by their position. An open map is never written, so they
   // stay true as long as `stretches_` does, and a result list that comes back for ids it has
   // shown before reads nothing.
-  std::map<std::uint32_t, Bytes> keptStretches_;
+  std::unordered_map<std::uint32_t, Bytes> keptStretches_;
   std::size_t keptBytes_ = 0;
   Bytes stretch_;  // the one read last, once no more are kept
   std::uint32_t stretchPosition_ = 0;

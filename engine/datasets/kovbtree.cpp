@@ -122,8 +122,9 @@ class KeyFile {
   DataSetFileCtl& files() const { return files_; }
 
   Node fetch(std::uint32_t offset, std::string_view id) {
-    if (const auto kept = cache_.kept.find(offset); kept != cache_.kept.end()) {
-      return {kept->second, request_.keyLength};
+    if (const auto kept = std::ranges::find(cache_.keptOffsets, offset);
+        kept != cache_.keptOffsets.end()) {
+      return {cache_.keptNodes[kept - cache_.keptOffsets.begin()], request_.keyLength};
     }
     const Node node(cache_.node, request_.keyLength);
     if (offset == cache_.offset && offset != kNoNode) return node;
@@ -134,8 +135,9 @@ class KeyFile {
     cache_.offset = offset;
     // A writer changes the nodes it fetches in place, so only a reader may keep a second copy.
     // Every search begins at the root, so the first nodes fetched are mostly of the upper levels.
-    if (!files_.writable && cache_.kept.size() < BTreeNodeCache::kMostKeptNodes) {
-      cache_.kept.emplace(offset, cache_.node);
+    if (!files_.writable && cache_.keptOffsets.size() < BTreeNodeCache::kMostKeptNodes) {
+      cache_.keptNodes.push_back(cache_.node);
+      cache_.keptOffsets.push_back(offset);
     }
     return node;
   }
