@@ -1,7 +1,9 @@
 // The index handler, which performs every physical request on one data set.
 #pragma once
 
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "code/eheaders/data_sets.h"
 #include "code/eheaders/file_access.h"
@@ -43,11 +45,16 @@ struct DataSetFileCtl {
 };
 
 struct BTreeNodeCache {
+  using NodeBytes = std::array<std::uint8_t, kNodeSize>;
+  // A small tree whole, and the root of a large one with most of the nodes just below it.
+  static constexpr std::size_t kMostKeptNodes = 32;
+
   std::uint32_t offset = kNoNode;  // of the node fetched last
-  std::array<std::uint8_t, kNodeSize> node;
-  // Every search passes through the root, so a file that is only read keeps it beside.
-  std::uint32_t rootOffset = kNoNode;
-  std::array<std::uint8_t, kNodeSize> root;
+  NodeBytes node;
+  // A file that is only read keeps the first nodes it fetches beside; a node stays where it is
+  // while others are added.
+  std::vector<std::uint32_t> keptOffsets;
+  std::deque<NodeBytes> keptNodes;
 };
 
 // The request block. From a successful open to the close it owns the data set's files.

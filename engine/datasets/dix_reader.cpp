@@ -106,12 +106,30 @@ std::optional<IdMapEntry> DixReader::find(std::uint32_t number) {
 }
 
 IdMapEntry DixReader::entryIn(const DixStretches::Stretch& stretch, std::uint32_t number) {
-  if (stretch.position != stretchPosition_) {
-    stretch_.resize(stretch.size);
-    readAgain(stretch.position, stretch_, kReadFailed);
-    stretchPosition_ = stretch.position;
+  const ByteView entries = bytesOf(stretch);
+  return entryAtOffset(entries, skipDixEntries(entries, 0, number - stretch.firstNumber), number);
+}
+
+ByteView DixReader::bytesOf(const DixStretches::Stretch& stretch) {
+  // Some 300 stretches of the usual ids. Those that come later are read each time: keeping them
+  // in place of others would cost more than it saves when a large map is asked at random.
+  constexpr std::size_t kMostKeptBytes = 256 * 1024;
+  if (const auto kept = keptStretches_.find(stretch.position); kept != keptStretches_.end()) {
+    return kept->second;
   }
-  return entryAtOffset(stretch_, skipDixEntries(stretch_, 0, number - stretch.firstNumber), number);
+  if (keptBytes_ + stretch.size > kMostKeptBytes) {
+    if (stretch.position != stretchPosition_ || stretch_.size() != stretch.size) {
+      stretchPosition_ = 0;
+      stretch_.resize(stretch.size);
+      readAgain(stretch.position, stretch_, kReadFailed);
+      stretchPosition_ = stretch.position;
+    }
+    return stretch_;
+  }
+  Bytes bytes(stretch.size);
+  readAgain(stretch.position, bytes, kReadFailed);
+  keptBytes_ += bytes.size();
+  return keptStretches_.emplace(stretch.position, std::move(bytes)).first->second;
 }
 
 void DixReader::browse(std::uint32_t after, DixBuffer& documents) {

@@ -1,6 +1,8 @@
 // An open DIX that is being read.
 #pragma once
 
+#include <unordered_map>
+
 #include "engine/datasets/dix_stretches.h"
 #include "engine/datasets/map_record.h"
 
@@ -25,6 +27,7 @@ class DixReader final : public DataSet {
   std::optional<std::size_t> seek(std::uint32_t number);
   IdMapEntry entryAt(std::size_t index);
   IdMapEntry entryIn(const DixStretches::Stretch& stretch, std::uint32_t number);
+  ByteView bytesOf(const DixStretches::Stretch& stretch);
 
   RawBytes record_;
   MapRecordView view_;             // empty while no record is held
@@ -34,7 +37,12 @@ class DixReader final : public DataSet {
   std::size_t walkedOffset_ = 0;
   bool hasEnded_ = false;
   DixStretches stretches_;  // of the records that lookups have come to
-  Bytes stretch_;           // the one that was read last
+  // The stretches that have been read, by their position. An open map is never written, so they
+  // stay true as long as `stretches_` does, and a result list that comes back for ids it has
+  // shown before reads nothing.
+  std::unordered_map<std::uint32_t, Bytes> keptStretches_;
+  std::size_t keptBytes_ = 0;
+  Bytes stretch_;  // the one read last, once no more are kept
   std::uint32_t stretchPosition_ = 0;
 };
 

@@ -122,7 +122,10 @@ class KeyFile {
   DataSetFileCtl& files() const { return files_; }
 
   Node fetch(std::uint32_t offset, std::string_view id) {
-    if (offset == cache_.rootOffset && offset != kNoNode) return {cache_.root, request_.keyLength};
+    if (const auto kept = std::ranges::find(cache_.keptOffsets, offset);
+        kept != cache_.keptOffsets.end()) {
+      return {cache_.keptNodes[kept - cache_.keptOffsets.begin()], request_.keyLength};
+    }
     const Node node(cache_.node, request_.keyLength);
     if (offset == cache_.offset && offset != kNoNode) return node;
     cache_.offset = kNoNode;
@@ -131,9 +134,10 @@ class KeyFile {
     if (!node.isSound()) fail(id, kFileFailed);
     cache_.offset = offset;
     // A writer changes the nodes it fetches in place, so only a reader may keep a second copy.
-    if (offset == files_.root && !files_.writable) {
-      cache_.root = cache_.node;
-      cache_.rootOffset = offset;
+    // Every search begins at the root, so the first nodes fetched are mostly of the upper levels.
+    if (!files_.writable && cache_.keptOffsets.size() < BTreeNodeCache::kMostKeptNodes) {
+      cache_.keptNodes.push_back(cache_.node);
+      cache_.keptOffsets.push_back(offset);
     }
     return node;
   }

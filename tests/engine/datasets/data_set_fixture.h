@@ -1,6 +1,7 @@
 // A control block with an access record, over an empty data directory.
 #pragma once
 
+#include <fstream>
 #include <random>
 
 #include "code/eheaders/control_record.h"
@@ -59,6 +60,17 @@ class DataSetTest : public ::testing::Test {
   std::uint8_t rc = 0;
   std::mt19937 random{4};
 };
+
+// The read system calls of this process so far; this is one of them.
+inline std::uint64_t readCalls() {
+  std::ifstream io("/proc/self/io");
+  for (std::string field; io >> field;) {
+    std::uint64_t count = 0;
+    if (io >> count && field == "syscr:") return count;
+  }
+  ADD_FAILURE() << "no read count";
+  return 0;
+}
 
 #define EXPECT_FILE(file, offset, digits) \
   EXPECT_EQ(bytesAt(file, offset, hex(digits).size()), hex(digits))

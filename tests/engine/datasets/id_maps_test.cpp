@@ -309,6 +309,53 @@ TEST_F(Dix, TheWriterRefusesBadEntriesAndAnEmptyMapCanBeRead) {
   EXPECT_EQ(put({}, "BDIX"), "DS00A");
 }
 
+TEST_F(Dix, IdsOfAnyLengthThatWereShownAreShownAgainWithoutReading) {
+  Documents documents;
+  for (std::uint32_t number = 1; number <= 3000; ++number) {
+    documents.emplace_back(number, "id" + std::to_string(number * 7), number % 97);
+  }
+  create("ADIX");
+  put(documents);
+  reopen("ADIX");
+  const Numbers scattered = {2900, 17, 1500, 18, 640, 2999, 5, 1200};
+  Documents wanted;
+  for (const std::uint32_t number : scattered) wanted.push_back(documents[number - 1]);
+  // The number that brings in a record is answered from the record, and the others of it from
+  // their stretches.
+  EXPECT_EQ(lookUp(scattered), wanted);
+  EXPECT_EQ(lookUp(scattered), wanted);
+
+  // Again, and in another order, as the next page of a result list may ask for them.
+  const Numbers reversed(scattered.rbegin(), scattered.rend());
+  const Documents wantedReversed(wanted.rbegin(), wanted.rend());
+  const std::uint64_t before = readCalls();
+  EXPECT_EQ(lookUp(reversed), wantedReversed);
+  EXPECT_EQ(readCalls() - before, 1);
+}
+
+TEST_F(Dix, AMapWithMoreIdsThanAreKeptIsReadRightOnEveryLookUp) {
+  Documents documents;
+  for (std::uint32_t number = 1; number <= 4000; ++number) {
+    std::string id = std::to_string(number);
+    id.resize(number % 250 + 1, '.');
+    documents.emplace_back(number, id, number % 89);
+  }
+  create("ADIX");
+  put(documents);
+  reopen("ADIX");
+  for (int round = 0; round < 2; ++round) {
+    for (std::uint32_t first = 1; first <= 100; ++first) {
+      Numbers numbers;
+      Documents wanted;
+      for (std::uint32_t number = first; number <= 4000; number += 100) {
+        numbers.push_back(number);
+        wanted.push_back(documents[number - 1]);
+      }
+      ASSERT_EQ(lookUp(numbers), wanted);
+    }
+  }
+}
+
 TEST_F(Dix, RandomMapsAgreeWithAModel) {
   access().updateGeneration = '2';
   for (const std::int16_t fixedLength : {-1, 40}) {

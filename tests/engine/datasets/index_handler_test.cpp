@@ -135,6 +135,22 @@ TEST_F(IndexHandler, FindsTheNextKeyInTreesOfEveryHeight) {
   }
 }
 
+TEST_F(IndexHandler, AReaderKeepsTheNodesItHasPassed) {
+  start("ADEX", 130);
+  appendKeys(1, 400);  // three levels
+  ASSERT_EQ(run(Close), 0);
+  start("ADEX", 130, OpenRead);
+  for (const std::uint32_t key : {7, 390, 200}) ASSERT_EQ(run(Read, {.key = keyed(key)}), 0);
+
+  // Found again, each costs the read of its record alone.
+  for (const std::uint32_t key : {200, 7, 390}) {
+    const std::uint64_t before = readCalls();
+    ASSERT_EQ(run(Read, {.key = keyed(key)}), 0);
+    EXPECT_EQ(readCalls() - before, 2) << key;
+    EXPECT_EQ(record, keyed(key));
+  }
+}
+
 TEST_F(IndexHandler, ADataFileThatWasCutShortIsNotTakenForComplete) {
   for (const std::uint32_t keys : {15, 16}) {
     start("ADEX", 130);
