@@ -79,7 +79,10 @@ int Socket::receive(ByteSpan into) {
       inputStart_ += count;
       // What a long request made it grow to is not kept for the life of the connection, which
       // may wait long for its next request.
-      if (!hasReadAhead() && input_.capacity() > kMostKeptForReading) input_ = Bytes();
+      if (!hasReadAhead() && input_.capacity() > kMostKeptForReading) {
+        input_ = Bytes();
+        inputStart_ = inputEnd_ = 0;
+      }
     } else if (into.size() >= kReadAhead) {
       if (const int error = readInto(into, count)) return error;
     } else {
