@@ -232,7 +232,15 @@ TEST_F(Server, ForgetsEveryClientOfACrowdThatComesAndGoes) {
     const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
     instance.startServer(4);
   }
-  const std::vector<std::string> before = descriptorsOf(instance.server().pid());
+  const int server = instance.server().pid();
+  // Its listener and the fixture's client. A client that gave up on the server's first moments
+  // may not be gone yet.
+  ASSERT_TRUE(eventually([&] {
+    return std::ranges::count_if(descriptorsOf(server), [](const std::string& target) {
+             return target.starts_with("socket:");
+           }) == 2;
+  }));
+  const std::vector<std::string> before = descriptorsOf(server);
   const Bytes chunk = inOneChunk(ping);
 
   const auto crowd = [&](unsigned seed) {
@@ -281,7 +289,10 @@ TEST_F(Server, ForgetsEveryClientOfACrowdThatComesAndGoes) {
   clients.clear();
 
   EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
-  EXPECT_TRUE(eventually([&] { return descriptorsOf(instance.server().pid()) == before; }));
+  // Once more on a miss, to show which ones differ.
+  if (!eventually([&] { return descriptorsOf(server) == before; })) {
+    EXPECT_THAT(descriptorsOf(server), testing::ContainerEq(before));
+  }
 }
 
 // A server that cannot take another connection waits for a descriptor to come free, and does not
