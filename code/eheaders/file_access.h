@@ -23,6 +23,10 @@ std::string dataDirectoryOf(std::uint16_t indexNumber);
 
 int fioopenc(std::string_view name, std::uint16_t indexNumber, os::File& file);  // create or empty
 int fioopenr(std::string_view name, std::uint16_t indexNumber, os::File& file);  // read
+// From now on this process reads the files that it opens for reading through mappings of them. It
+// suits a process that reads them again and again, such as the server: the pages that it reads
+// count in its resident memory, and a mapping costs more than it saves for a file read once.
+void readThroughMappings();
 int fioopenw(std::string_view name, std::uint16_t indexNumber, os::File& file);  // append
 int fioopenu(std::string_view name, std::uint16_t indexNumber, os::File& file);  // update
 

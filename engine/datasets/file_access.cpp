@@ -1,6 +1,7 @@
 // The files in an index's data directory.
 #include "code/eheaders/file_access.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +15,8 @@ int openInDataDirectory(std::string_view name, std::uint16_t indexNumber, os::Op
   return file.open(dataDirectoryOf(indexNumber).append(name), mode);
 }
 
+std::atomic<bool> readsThroughMappings = false;
+
 }  // namespace
 
 std::string dataDirectoryOf(std::uint16_t indexNumber) {
@@ -24,8 +27,12 @@ int fioopenc(std::string_view name, std::uint16_t indexNumber, os::File& file) {
   return openInDataDirectory(name, indexNumber, os::OpenMode::Truncate, file);
 }
 
+void readThroughMappings() { readsThroughMappings.store(true); }
+
 int fioopenr(std::string_view name, std::uint16_t indexNumber, os::File& file) {
-  return openInDataDirectory(name, indexNumber, os::OpenMode::Read, file);
+  const int rc = openInDataDirectory(name, indexNumber, os::OpenMode::Read, file);
+  if (rc == 0 && readsThroughMappings.load()) file.mapForReading();
+  return rc;
 }
 
 // A file has no position, so it is the writes that say "at the end".

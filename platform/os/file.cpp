@@ -97,6 +97,7 @@ File& File::operator=(File&& other) noexcept {
   if (this == &other) return *this;
   (void)close();
   descriptor_ = std::move(other.descriptor_);
+  mapping_ = std::move(other.mapping_);
   writablePath_ = std::move(other.writablePath_);
   claimsShare_ = other.claimsShare_;
   return *this;
@@ -131,7 +132,15 @@ int File::openDescriptor(const std::string& path, OpenMode mode, std::optional<S
   return 0;
 }
 
+void File::mapForReading() {
+  if (!isOpen() || !writablePath_.empty()) return;
+  if (const std::optional<std::uint64_t> bytes = size()) {
+    mapping_ = ReadMapping::of(descriptor_.get(), *bytes);
+  }
+}
+
 ReadResult File::readAt(std::uint64_t offset, ByteSpan into) const {
+  if (mapping_ && mapping_->copy(offset, into)) return {into.size(), 0};
   std::size_t done = 0;
   while (done < into.size()) {
     const ssize_t count = TEMP_FAILURE_RETRY(
@@ -180,6 +189,7 @@ int File::close() {
   if (!isOpen()) return 0;
   const int injected = writablePath_.empty() ? 0 : askSeam(FileOperation::Close, writablePath_);
   if (claimsShare_) unlockAllBytes(descriptor_.get());
+  mapping_.reset();
   const int error = errorOf(::close(descriptor_.release()));
   return noted(writablePath_, injected ? injected : error);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/os/bytes.h"
 #include "platform/os/descriptor.h"
+#include "platform/os/read_mapping.h"
 
 namespace orn::os {
 
@@ -42,6 +43,11 @@ class File {
                          std::optional<ShareMode> share = std::nullopt);
   bool isOpen() const { return descriptor_.isOpen(); }
 
+  // For a file that is open for reading and is read again and again: the reads of bytes that it
+  // holds now come from a mapping of it, which saves a system call each. They answer as reads of
+  // the file do, also when it has been cut or replaced since (see ReadMapping).
+  void mapForReading();
+
   [[nodiscard]] ReadResult readAt(std::uint64_t offset, ByteSpan into) const;
   [[nodiscard]] int writeAt(std::uint64_t offset, ByteView bytes);  // all of them, or an error
   [[nodiscard]] int truncate(std::uint64_t size);
@@ -57,6 +63,7 @@ class File {
   int writeAll(std::uint64_t offset, ByteView bytes);
 
   Descriptor descriptor_;
+  std::unique_ptr<ReadMapping> mapping_;
   std::string writablePath_;  // empty when open for reading only
   bool claimsShare_ = false;
 };

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "code/eheaders/file_access.h"
 #include "code/headers/admin/environment.h"
 #include "code/headers/protocol/chunk_header.h"
 #include "modules/modules.h"
@@ -68,6 +69,7 @@ void runServer(std::string_view directory, std::uint32_t tasks) {
   sendOutputToLog(instance);
   allowAllDescriptors();
   registerIndexModules();
+  readThroughMappings();  // the kept search sessions read the same files again and again
 
   KOVQZEnvironment& environment = KOVQZEnvironment::instance(instance);
   const ScopeExit detach([] { KOVQZEnvironment::deleteInstance(); });

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 
 #include <random>
 #include <thread>
@@ -225,6 +226,96 @@ TEST(ListFile, TellsAnUnfinishedAppendFromDamage) {
   EXPECT_EQ(list.validNames(), "ab damaged");
   EXPECT_FALSE(list.append(KOVIndexID("c")));
   EXPECT_RAISES(list.iCompress(), Error::FileRead);
+}
+
+// Reads through a mapping must answer as reads of the file do, whatever happens to the file.
+class MappedFile : public testing::Test {
+ protected:
+  static constexpr std::size_t kPage = 4096;
+  static constexpr std::size_t kSize = 5 * kPage + 100;
+
+  MappedFile() {
+    for (std::size_t at = 0; at < kSize; ++at)
+      content_.push_back(static_cast<std::uint8_t>(at * 7));
+    writeFile(path_, content_);
+    EXPECT_EQ(file_.open(path_, OpenMode::Read), 0);
+    file_.mapForReading();
+  }
+
+  // What a read answers, and what it finds.
+  std::pair<os::ReadResult, Bytes> read(std::uint64_t offset, std::size_t size) const {
+    Bytes bytes(size);
+    const os::ReadResult result = file_.readAt(offset, bytes);
+    bytes.resize(result.count);
+    return {result, bytes};
+  }
+
+  Bytes contentAt(std::size_t offset, std::size_t size) const {
+    return copyOf(slice(ByteView(content_), offset, size));
+  }
+
+  TempDirectory directory_;
+  std::string path_ = directory_ / "file";
+  Bytes content_;
+  os::File file_;
+};
+
+TEST_F(MappedFile, ReadsWhatTheFileHoldsAndWhatComesLater) {
+  EXPECT_EQ(read(kPage - 10, 3 * kPage).second, contentAt(kPage - 10, 3 * kPage));
+  EXPECT_EQ(read(kSize - 50, 50).second, contentAt(kSize - 50, 50));
+
+  // Bytes written by another opener show, and so do those beyond the size that was mapped.
+  const Bytes more(300, 0xA5);
+  os::File writer;
+  ASSERT_EQ(writer.open(path_, OpenMode::ReadWrite), 0);
+  ASSERT_EQ(writer.writeAt(2 * kPage, more), 0);
+  ASSERT_EQ(writer.writeAt(kSize, more), 0);
+  EXPECT_EQ(read(2 * kPage, more.size()).second, more);
+  EXPECT_EQ(read(kSize - 100, 400).second, [&] {
+    Bytes expected = contentAt(kSize - 100, 100);
+    expected.insert(expected.end(), more.begin(), more.end());
+    return expected;
+  }());
+  const auto [result, bytes] = read(kSize + 200, 200);
+  EXPECT_EQ(result.count, 100);
+  EXPECT_EQ(result.error, 0);
+}
+
+TEST_F(MappedFile, MeetsACutAsTheFileWouldNotAsAFault) {
+  EXPECT_EQ(read(3 * kPage, kPage).second, contentAt(3 * kPage, kPage));  // mapped in
+  for (const std::size_t cut : {3 * kPage + 10, kPage, std::size_t{0}}) {
+    SCOPED_TRACE(cut);
+    ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(cut)), 0);
+    // Past the cut, in another thread too, since a fault is caught where it happens.
+    std::thread([&] {
+      const auto [result, bytes] = read(4 * kPage, 100);
+      EXPECT_EQ(result.count, 0);
+      EXPECT_EQ(result.error, 0);
+    }).join();
+    const auto [result, bytes] = read(0, kSize);
+    EXPECT_EQ(bytes, contentAt(0, cut));
+    EXPECT_EQ(result.error, 0);
+  }
+}
+
+TEST_F(MappedFile, KeepsReadingAFileThatWasReplaced) {
+  writeFile(path_ + ".new", "other");
+  ASSERT_EQ(os::renameFile(path_ + ".new", path_), 0);
+  EXPECT_EQ(read(kPage, 2 * kPage).second, contentAt(kPage, 2 * kPage));
+}
+
+TEST_F(MappedFile, LeavesTheFaultsOfOthersAlone) {
+  // A fault outside every mapping of a file ends the process as before.
+  ChildProcess child([&](Peer&) {
+    const std::string other = directory_ / "other";
+    writeFile(other, Bytes(2 * kPage, 1));
+    const int descriptor = ::open(other.c_str(), O_RDWR);
+    auto* bytes = static_cast<volatile std::uint8_t*>(
+        mmap(nullptr, 2 * kPage, PROT_READ, MAP_SHARED, descriptor, 0));
+    ASSERT_EQ(ftruncate(descriptor, 0), 0);
+    std::printf("%d\n", bytes[kPage]);
+  });
+  EXPECT_NE(child.wait(), 0);
 }
 
 TEST(FileName, HasPathNameAndExtension) {
