@@ -22,17 +22,24 @@ void ListCursor::readSpan(std::uint32_t from) {
   span_ = entry.number();
   occurrences_ = entry.value();
   documents_ = SpanBits(entry.bitmap());
-  if (occurrences_ == kNoList || documents_.empty()) raiseDamaged(name);
+  documentCount_ = documents_.count();
+  if (occurrences_ == kNoList || documentCount_ == 0) raiseDamaged(name);
 }
 
 GroupReader::GroupReader(const ListCursor& cursor, std::uint32_t first, std::uint32_t last)
+    : GroupReader(cursor, first, cursor.documents_.countBelow(first),
+                  cursor.documents_.countBelow(last + 1)) {}
+
+GroupReader::GroupReader(const ListCursor& cursor)
+    : GroupReader(cursor, 0, 0, cursor.documentCount_) {}
+
+GroupReader::GroupReader(const ListCursor& cursor, std::uint32_t first, std::uint32_t skipped,
+                         std::uint32_t end)
     : cursor_(cursor), name_(cursor.list_.generation, "COX"), documents_(cursor.documents_, first) {
-  const std::uint32_t skipped = cursor.documents_.countBelow(first);
-  read(ListRead::Start,
-       {{ReadTag::Buffer, cursor.buffer_},
-        {ReadTag::RawGroups, 1},
-        {ReadTag::SkipDocuments, skipped},
-        {ReadTag::DeliverDocuments, cursor.documents_.countBelow(last + 1) - skipped}});
+  read(ListRead::Start, {{ReadTag::Buffer, cursor.buffer_},
+                         {ReadTag::RawGroups, 1},
+                         {ReadTag::SkipDocuments, skipped},
+                         {ReadTag::DeliverDocuments, end - skipped}});
 }
 
 bool GroupReader::readMore() {

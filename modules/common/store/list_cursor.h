@@ -57,6 +57,7 @@ class ListCursor {
   std::uint32_t span_ = kNoSpan;
   ListPosition occurrences_ = kNoList;
   SpanBits documents_;
+  std::uint32_t documentCount_ = 0;  // of documents_
 };
 
 // The position groups of the documents with an index from `first` to `last` in a cursor's span.
@@ -64,6 +65,8 @@ class ListCursor {
 class GroupReader {
  public:
   GroupReader(const ListCursor& cursor, std::uint32_t first, std::uint32_t last);
+  // Of all the documents of the span.
+  explicit GroupReader(const ListCursor& cursor);
 
   bool next() {
     if (groups_.atEnd() && !readMore()) return false;
@@ -78,6 +81,9 @@ class GroupReader {
   ByteView packed() const { return packed_; }
 
  private:
+  // `skipped` and `end` count the span's documents below `first` and past the last one read.
+  GroupReader(const ListCursor& cursor, std::uint32_t first, std::uint32_t skipped,
+              std::uint32_t end);
   void read(ListRead mode, ReadOptions options);
   bool readMore();
 
@@ -93,6 +99,11 @@ class GroupReader {
 template <typename Visit>
 void ListCursor::forEachGroup(const SpanBits& wanted, Visit visit) const {
   const SpanBits chosen = documents_ & wanted;
+  const std::uint32_t chosenCount = chosen.count();
+  if (chosenCount == documentCount_) {
+    for (GroupReader groups(*this); groups.next();) visit(groups.index(), groups.packed());
+    return;
+  }
   const auto read = [&](std::uint32_t first, std::uint32_t last) {
     for (GroupReader groups(*this, first, last); groups.next();) {
       if (chosen.contains(groups.index())) visit(groups.index(), groups.packed());
@@ -100,7 +111,7 @@ void ListCursor::forEachGroup(const SpanBits& wanted, Visit visit) const {
   };
   // Reading a document on its own costs about as much as passing over this many.
   constexpr std::uint32_t kCostOfOneRead = 16;
-  if (chosen.count() * kCostOfOneRead <= documents_.count()) {
+  if (chosenCount * kCostOfOneRead <= documentCount_) {
     chosen.forEach([&](std::uint32_t index) { read(index, index); });
   } else {
     read(SpanBits::Walk(chosen, 0).next(), chosen.last());

@@ -38,7 +38,7 @@ class StoredLists final : public ListSource {
  private:
   void openSpanFrom(std::uint32_t from) {
     span_ = cursor_->seek(from);
-    if (span_ != kNoSpan) groups_.emplace(*cursor_, 0, kDocumentsPerSpan - 1);
+    if (span_ != kNoSpan) groups_.emplace(*cursor_);
   }
 
   KeyReader dictionary_;
