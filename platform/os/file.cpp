@@ -44,7 +44,8 @@ std::string parentOf(std::string_view path) {
 }
 
 int openFlags(OpenMode mode) {
-  // O_NONBLOCK changes nothing for a regular file, and keeps a pipe in its place from hanging us.
+  // O_NONBLOCK changes nothing for a regular file without a lease (see openDescriptor), and keeps a
+  // pipe in its place from hanging us.
   constexpr int kAlways = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   switch (mode) {
     case OpenMode::Read:
@@ -115,6 +116,11 @@ int File::openDescriptor(const std::string& path, OpenMode mode, std::optional<S
     if (const int error = askSeam(FileOperation::Create, path)) return error;
   }
   Descriptor opened(::open(path.c_str(), flags, kOwnerOnlyFile));
+  // A reader that holds a lease on the file is being told that it changes (see ReadMapping), and
+  // an opener that does not wait for it is turned away.
+  if (!opened.isOpen() && errno == EWOULDBLOCK) {
+    opened = Descriptor(::open(path.c_str(), flags & ~O_NONBLOCK, kOwnerOnlyFile));
+  }
   if (!opened.isOpen()) return errno;
   if (share) {
     if (const int error = claimShare(opened.get(), writes, *share)) return error;
@@ -133,10 +139,7 @@ int File::openDescriptor(const std::string& path, OpenMode mode, std::optional<S
 }
 
 void File::mapForReading() {
-  if (!isOpen() || !writablePath_.empty()) return;
-  if (const std::optional<std::uint64_t> bytes = size()) {
-    mapping_ = ReadMapping::of(descriptor_.get(), *bytes);
-  }
+  if (isOpen() && writablePath_.empty() && !mapping_) mapping_ = ReadMapping::of(descriptor_.get());
 }
 
 ReadResult File::readAt(std::uint64_t offset, ByteSpan into) const {

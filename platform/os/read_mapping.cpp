@@ -1,11 +1,15 @@
-// Read-only mappings, and the catching of faults in those of cut files.
+// Read-only mappings, the leases that tell when their files change, and the catching of faults in
+// those of cut files.
 #include "platform/os/read_mapping.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <mutex>
@@ -19,6 +23,7 @@ struct MappedRange {
   }
 
   std::atomic<bool> taken = false;
+  std::atomic<int> descriptor = -1;  // of the file, while it holds a lease for the mapping
   std::atomic<std::uintptr_t> begin = 0;
   std::atomic<std::uintptr_t> end = 0;  // 0 while nothing is mapped
   std::atomic<bool> damaged = false;
@@ -31,41 +36,81 @@ constexpr std::size_t kMostMappings = 8192;
 std::array<MappedRange, kMostMappings> ranges;
 
 std::uintptr_t pageSize = 0;
-struct sigaction previousAction {};
+int leaseSignal = 0;
+struct sigaction previousBusAction {};
+
+// What a handler changes of the interrupted code's state.
+class KeptErrno {
+ public:
+  KeptErrno() : saved_(errno) {}
+  KeptErrno(const KeptErrno&) = delete;
+  ~KeptErrno() { errno = saved_; }
+
+ private:
+  int saved_;
+};
 
 // Lets whoever had the signal before us have it.
 void passOn(int signal, siginfo_t* info, void* context) {
-  if ((previousAction.sa_flags & SA_SIGINFO) != 0) {
-    return previousAction.sa_sigaction(signal, info, context);
+  if ((previousBusAction.sa_flags & SA_SIGINFO) != 0) {
+    return previousBusAction.sa_sigaction(signal, info, context);
   }
-  if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN) {
-    return previousAction.sa_handler(signal);
+  if (previousBusAction.sa_handler == SIG_IGN) {
+    // A fault comes again as soon as this returns, and the system then ends the process as it
+    // ends one that ignores it. A signal that was sent stays ignored.
+    if (info->si_code <= 0) return;
+  } else if (previousBusAction.sa_handler != SIG_DFL) {
+    return previousBusAction.sa_handler(signal);
   }
-  // The fault comes again as soon as this returns, and now ends the process.
+  // A fault comes again as soon as this returns, and now ends the process. A signal that was sent
+  // does not, so it is sent again; it waits until this returns.
   std::signal(SIGBUS, SIG_DFL);
+  if (info->si_code <= 0) std::raise(SIGBUS);
 }
 
-// A read past the end of a file that was cut after it was mapped. The damage is noted before the
-// page of zeros can be seen, so that no reader takes the zeros for the file's bytes.
+// A read past the end of a file that was cut after it was mapped, or one that the disk could not
+// answer. The damage is noted before the page of zeros can be seen, so that no reader takes the
+// zeros for the file's bytes.
 void onBusError(int signal, siginfo_t* info, void* context) {
+  const KeptErrno keptErrno;
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  for (MappedRange& range : ranges) {
-    if (!range.covers(address)) continue;
-    range.damaged.store(true);
-    void* page = reinterpret_cast<void*>(address & ~(pageSize - 1));
-    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED;
-    if (mmap(page, pageSize, PROT_READ, kFlags, -1, 0) != MAP_FAILED) return;
+  bool ours = false;
+  if (info->si_code > 0) {  // a fault, with an address
+    for (MappedRange& range : ranges) {
+      if (!range.covers(address)) continue;
+      range.damaged.store(true);
+      ours = true;
+    }
   }
+  void* page = reinterpret_cast<void*>(address & ~(pageSize - 1));
+  constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED;
+  if (ours && mmap(page, pageSize, PROT_READ, kFlags, -1, 0) != MAP_FAILED) return;
   passOn(signal, info, context);
 }
 
-void catchBusErrors() {
+// Another opener is about to write to the file or cut it, and waits until its lease is given back.
+// From now on its reads go to the file.
+void onLeaseBreak(int, siginfo_t* info, void*) {
+  const KeptErrno keptErrno;
+  for (MappedRange& range : ranges) {
+    if (range.descriptor.load() == info->si_fd) range.damaged.store(true);
+  }
+  fcntl(info->si_fd, F_SETLEASE, F_UNLCK);
+}
+
+void catchSignals() {
   pageSize = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   struct sigaction action {};
   action.sa_sigaction = onBusError;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, &previousAction);
+  sigaction(SIGBUS, &action, &previousBusAction);
+
+  // A signal of its own, since only such a one says which file it is about.
+  leaseSignal = SIGRTMIN + 4;
+  action.sa_sigaction = onLeaseBreak;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigaction(leaseSignal, &action, nullptr);
 }
 
 MappedRange* takeRange() {
@@ -75,29 +120,57 @@ MappedRange* takeRange() {
   return nullptr;
 }
 
+// Nobody else has the file open for writing, and whoever opens it so or cuts it waits until the
+// process has been told. Answers 0 or an error.
+int takeLease(int descriptor) {
+  if (fcntl(descriptor, F_SETSIG, leaseSignal) != 0) return errno;
+  return fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+}
+
+std::uint64_t sizeOf(int descriptor) {
+  struct stat status;
+  return fstat(descriptor, &status) == 0 ? status.st_size : 0;
+}
+
 }  // namespace
 
-std::unique_ptr<ReadMapping> ReadMapping::of(int descriptor, std::uint64_t size) {
+std::unique_ptr<ReadMapping> ReadMapping::of(int descriptor) {
   static std::once_flag caught;
-  std::call_once(caught, catchBusErrors);
-  if (size == 0 || size > SIZE_MAX) return nullptr;
+  std::call_once(caught, catchSignals);
   MappedRange* range = takeRange();
   if (range == nullptr) return nullptr;
-  void* bytes = mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
-  if (bytes == MAP_FAILED) {
+  range->descriptor.store(descriptor);
+  const auto giveBack = [&] {
+    range->descriptor.store(-1);
+    range->damaged.store(false);
     range->taken.store(false);
+  };
+  if (takeLease(descriptor) != 0) {
+    giveBack();
+    return nullptr;
+  }
+  // Measured under the lease, so that a cut since is told.
+  const std::uint64_t size = sizeOf(descriptor);
+  void* bytes = size == 0 || size > SIZE_MAX || range->damaged.load()
+                    ? MAP_FAILED
+                    : mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
+  if (bytes == MAP_FAILED) {
+    fcntl(descriptor, F_SETLEASE, F_UNLCK);
+    giveBack();
     return nullptr;
   }
   range->begin.store(reinterpret_cast<std::uintptr_t>(bytes));
   range->end.store(reinterpret_cast<std::uintptr_t>(bytes) + size);
   return std::unique_ptr<ReadMapping>(
-      new ReadMapping(*range, static_cast<const std::uint8_t*>(bytes), size));
+      new ReadMapping(*range, descriptor, static_cast<const std::uint8_t*>(bytes), size));
 }
 
 ReadMapping::~ReadMapping() {
   range_.end.store(0);
   range_.begin.store(0);
   munmap(const_cast<std::uint8_t*>(bytes_), size_);
+  fcntl(descriptor_, F_SETLEASE, F_UNLCK);
+  range_.descriptor.store(-1);
   range_.damaged.store(false);
   range_.taken.store(false);
 }
@@ -105,7 +178,8 @@ ReadMapping::~ReadMapping() {
 bool ReadMapping::copy(std::uint64_t offset, ByteSpan into) const {
   if (offset > size_ || into.size() > size_ - offset || range_.damaged.load()) return false;
   std::memcpy(into.data(), bytes_ + offset, into.size());
-  // A fault in another thread may have put zeros in the place of what was copied.
+  // A writer may have changed the file meanwhile, or a fault in another thread put zeros in the
+  // place of what was copied. Either was noted first.
   std::atomic_thread_fence(std::memory_order_seq_cst);
   return !range_.damaged.load();
 }

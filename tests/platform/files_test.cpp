@@ -3,6 +3,8 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 
+#include <csignal>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -240,6 +242,15 @@ class MappedFile : public testing::Test {
     writeFile(path_, content_);
     EXPECT_EQ(file_.open(path_, OpenMode::Read), 0);
     file_.mapForReading();
+    EXPECT_TRUE(isMapped(path_));
+  }
+
+  static bool isMapped(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+      if (line.ends_with(" " + path)) return true;
+    }
+    return false;
   }
 
   // What a read answers, and what it finds.
@@ -296,6 +307,74 @@ TEST_F(MappedFile, MeetsACutAsTheFileWouldNotAsAFault) {
     EXPECT_EQ(bytes, contentAt(0, cut));
     EXPECT_EQ(result.error, 0);
   }
+}
+
+TEST_F(MappedFile, AnswersAsAReadOfTheFileWhenItIsCutOrRewritten) {
+  // A reader of the same file without a mapping says what the mapped one must answer.
+  os::File plain;
+  ASSERT_EQ(plain.open(path_, OpenMode::Read), 0);
+  const auto expectSameAnswers = [&](std::uint64_t offset, std::size_t size) {
+    SCOPED_TRACE(testing::Message() << "reading " << size << " at " << offset);
+    Bytes expected(size);
+    const os::ReadResult answer = plain.readAt(offset, expected);
+    expected.resize(answer.count);
+    const auto [result, bytes] = read(offset, size);
+    EXPECT_EQ(result.count, answer.count);
+    EXPECT_EQ(result.error, answer.error);
+    EXPECT_EQ(bytes, expected);
+  };
+  expectSameAnswers(3 * kPage, kPage);  // mapped in
+
+  // Cut inside a page by another process. The system fills the rest of the page with zeros, and
+  // a read of them does not fault.
+  ChildProcess cutter([&](Peer&) { ASSERT_EQ(truncate(path_.c_str(), 3 * kPage + 10), 0); });
+  ASSERT_EQ(cutter.wait(), 0);
+  expectSameAnswers(3 * kPage, 100);
+  expectSameAnswers(3 * kPage + 10, 1);
+
+  // Emptied and written again, shorter, by another opener.
+  os::File writer;
+  ASSERT_EQ(writer.open(path_, OpenMode::Truncate), 0);
+  ASSERT_EQ(writer.writeAt(0, Bytes(kPage + 20, 0x5A)), 0);
+  expectSameAnswers(kPage, 100);
+  expectSameAnswers(0, kSize);
+}
+
+TEST_F(MappedFile, CatchesTheFaultOfACutThatComesDuringARead) {
+  // A reader that is already copying when the file is cut meets the fault: here the lease that
+  // would have told of the cut is simply given up before it.
+  int descriptor = -1;
+  for (int candidate = 0; candidate < 1024 && descriptor < 0; ++candidate) {
+    char link[64] = {};
+    const std::string name = "/proc/self/fd/" + std::to_string(candidate);
+    if (readlink(name.c_str(), link, sizeof link - 1) > 0 && link == path_) descriptor = candidate;
+  }
+  ASSERT_EQ(fcntl(descriptor, F_SETLEASE, F_UNLCK), 0);
+  ASSERT_EQ(truncate(path_.c_str(), kPage), 0);
+  std::thread([&] {
+    const auto [result, bytes] = read(3 * kPage, 100);
+    EXPECT_EQ(result.count, 0);
+    EXPECT_EQ(result.error, 0);
+  }).join();
+  EXPECT_EQ(read(0, kSize).second, contentAt(0, kPage));
+}
+
+TEST_F(MappedFile, MapsNoFileThatIsOpenForWriting) {
+  const std::string other = directory_ / "other";
+  writeFile(other, content_);
+  os::File writer;
+  ASSERT_EQ(writer.open(other, OpenMode::ReadWrite), 0);
+  os::File reader;
+  ASSERT_EQ(reader.open(other, OpenMode::Read), 0);
+  reader.mapForReading();
+  EXPECT_FALSE(isMapped(other));
+}
+
+TEST_F(MappedFile, LeavesABusSignalThatWasSentToEndTheProcess) {
+  // Not a fault: nothing comes again once the catcher returns, so the catcher must not swallow it.
+  // It ends the child, or reaches whoever caught it before (a sanitizer, which ends it too).
+  ChildProcess child([&](Peer&) { std::raise(SIGBUS); });
+  EXPECT_NE(child.wait(), 0);
 }
 
 TEST_F(MappedFile, KeepsReadingAFileThatWasReplaced) {
