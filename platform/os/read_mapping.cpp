@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace orn::os {
 
@@ -90,12 +91,36 @@ void onBusError(int signal, siginfo_t* info, void* context) {
 
 // Another opener is about to write to the file or cut it, and waits until its lease is given back.
 // From now on its reads go to the file.
+void giveUpLease(int descriptor) {
+  for (MappedRange& range : ranges) {
+    if (range.descriptor.load() == descriptor) range.damaged.store(true);
+  }
+  fcntl(descriptor, F_SETLEASE, F_UNLCK);
+}
+
+// For the moment before a lease is told to its watcher (see takeLease).
 void onLeaseBreak(int, siginfo_t* info, void*) {
   const KeptErrno keptErrno;
-  for (MappedRange& range : ranges) {
-    if (range.descriptor.load() == info->si_fd) range.damaged.store(true);
+  giveUpLease(info->si_fd);
+}
+
+// A thread of its own waits for the news of the leases, so that it is heard at once even when the
+// thread that holds the lease is the one that opens the file for writing, and waits in the system
+// for it. (A handler may not run before that wait ends: the thread sanitizer runs one only once
+// the thread has come back from the system.)
+std::atomic<pid_t> leaseWatcher = 0;
+
+void watchLeases() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, leaseSignal);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  leaseWatcher.store(gettid());
+  leaseWatcher.notify_all();
+  for (;;) {
+    siginfo_t info;
+    if (sigwaitinfo(&signals, &info) == leaseSignal) giveUpLease(info.si_fd);
   }
-  fcntl(info->si_fd, F_SETLEASE, F_UNLCK);
 }
 
 void catchSignals() {
@@ -111,6 +136,8 @@ void catchSignals() {
   action.sa_sigaction = onLeaseBreak;
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   sigaction(leaseSignal, &action, nullptr);
+  std::thread(watchLeases).detach();
+  leaseWatcher.wait(0);
 }
 
 MappedRange* takeRange() {
@@ -124,7 +151,13 @@ MappedRange* takeRange() {
 // process has been told. Answers 0 or an error.
 int takeLease(int descriptor) {
   if (fcntl(descriptor, F_SETSIG, leaseSignal) != 0) return errno;
-  return fcntl(descriptor, F_SETLEASE, F_RDLCK) == 0 ? 0 : errno;
+  if (fcntl(descriptor, F_SETLEASE, F_RDLCK) != 0) return errno;
+  // Taking the lease made the process its owner, and any of its threads may hear of it.
+  const f_owner_ex watcher{F_OWNER_TID, leaseWatcher.load()};
+  if (fcntl(descriptor, F_SETOWN_EX, &watcher) == 0) return 0;
+  const int error = errno;
+  fcntl(descriptor, F_SETLEASE, F_UNLCK);
+  return error;
 }
 
 std::uint64_t sizeOf(int descriptor) {
@@ -179,8 +212,14 @@ bool ReadMapping::copy(std::uint64_t offset, ByteSpan into) const {
   if (offset > size_ || into.size() > size_ - offset || range_.damaged.load()) return false;
   std::memcpy(into.data(), bytes_ + offset, into.size());
   // A writer may have changed the file meanwhile, or a fault in another thread put zeros in the
-  // place of what was copied. Either was noted first.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // place of what was copied. Either was noted first, so it shows to a look that comes after the
+  // copy's loads. GCC's thread sanitizer refuses the fence that keeps them in order; on x86 a fence
+  // of the compiler keeps them so too.
+#if defined(__SANITIZE_THREAD__)
+  std::atomic_signal_fence(std::memory_order_acquire);
+#else
+  std::atomic_thread_fence(std::memory_order_acquire);
+#endif
   return !range_.damaged.load();
 }
 
