@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace orn::os {
@@ -136,8 +137,12 @@ void catchSignals() {
   action.sa_sigaction = onLeaseBreak;
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   sigaction(leaseSignal, &action, nullptr);
-  std::thread(watchLeases).detach();
-  leaseWatcher.wait(0);
+  try {
+    std::thread(watchLeases).detach();
+    leaseWatcher.wait(0);
+  } catch (const std::system_error&) {
+    // Without a watcher no lease is taken, and nothing is mapped.
+  }
 }
 
 MappedRange* takeRange() {
@@ -150,6 +155,7 @@ MappedRange* takeRange() {
 // Nobody else has the file open for writing, and whoever opens it so or cuts it waits until the
 // process has been told. Answers 0 or an error.
 int takeLease(int descriptor) {
+  if (leaseWatcher.load() == 0) return EAGAIN;
   if (fcntl(descriptor, F_SETSIG, leaseSignal) != 0) return errno;
   if (fcntl(descriptor, F_SETLEASE, F_RDLCK) != 0) return errno;
   // Taking the lease made the process its owner, and any of its threads may hear of it.
