@@ -12,8 +12,8 @@
 // damaged from then on, so that its reader meets the cut or the error as it would have without a
 // mapping. A fault outside these mappings goes on to whoever caught faults before.
 //
-// The lease is told with the signal SIGRTMIN + 4, which the process must not block in all of its
-// threads.
+// The news of a lease comes with the signal SIGRTMIN + 4, to a thread of the process that waits
+// for it; the process may use that signal for nothing else.
 #pragma once
 
 #include <memory>
