@@ -81,7 +81,7 @@ class GroupReader {
   ByteView packed() const { return packed_; }
 
  private:
-  // `skipped` and `end` count the span's documents below `first` and past the last one read.
+  // `skipped` counts the span's documents below `first`, and `end` those up to the last one read.
   GroupReader(const ListCursor& cursor, std::uint32_t first, std::uint32_t skipped,
               std::uint32_t end);
   void read(ListRead mode, ReadOptions options);
