@@ -29,10 +29,17 @@ double termWeight(std::uint32_t documentFrequency, std::uint32_t documents) {
 
 void Ranking::addMatches(std::uint32_t span, const SpanBits& matches) {
   score(span, matches);
-  matches.forEach([&](std::uint32_t index) {
+  const auto consider = [&](std::uint32_t index) {
     if (scores_[index] > scoreToBeat_) admit(span, index);
     scores_[index] = 0;
-  });
+  };
+  // Once there is a score to beat, a match that no ranking term occurs in cannot. Then those
+  // that one term occurs in are all there is to look at, and its tallies are in order already.
+  if (terms_.size() == 1 && scoreToBeat_ > 0) {
+    for (const Tally& tally : *terms_.front().tallies) consider(tally.index);
+  } else {
+    matches.forEach(consider);
+  }
 }
 
 void Ranking::score(std::uint32_t span, const SpanBits& matches) {

@@ -37,12 +37,21 @@ std::uint32_t AnyKey::nextSpan(std::uint32_t from) {
   return next;
 }
 
-SpanBits AnyKey::documents(std::uint32_t span) {
+void AnyKey::keepDocuments(std::uint32_t span, SpanBits& candidates) {
+  if (lists_.size() == 1) {
+    ListCursor& only = lists_.front();
+    if (only.seek(span) == span) {
+      candidates &= only.documents();
+    } else {
+      candidates = SpanBits();
+    }
+    return;
+  }
   SpanBits documents;
   for (ListCursor& list : lists_) {
     if (list.seek(span) == span) documents |= list.documents();
   }
-  return documents;
+  candidates &= documents;
 }
 
 void AnyKey::findPlaces(std::uint32_t span, const SpanBits& wanted, Position offset,
@@ -99,7 +108,8 @@ std::uint32_t Phrase::nextSpan(std::uint32_t from) {
 }
 
 void Phrase::keepMatches(std::uint32_t span, SpanBits& candidates) {
-  candidates &= onlyPart() ? onlyPart()->documents(span) : documentsOf(places(span, candidates));
+  if (onlyPart()) return onlyPart()->keepDocuments(span, candidates);
+  candidates &= documentsOf(places(span, candidates));
 }
 
 const Places& Phrase::places(std::uint32_t span, const SpanBits& wanted) {
@@ -121,7 +131,7 @@ const Places& Phrase::places(std::uint32_t span, const SpanBits& wanted) {
 }
 
 void Phrase::keepThoseWithAllParts(std::uint32_t span, SpanBits& candidates) {
-  for (Part& part : parts_) candidates &= part.keys.documents(span);
+  for (Part& part : parts_) part.keys.keepDocuments(span, candidates);
 }
 
 void Phrase::rewind() {

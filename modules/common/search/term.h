@@ -41,7 +41,8 @@ class AnyKey {
   explicit AnyKey(std::vector<ListCursor> lists) : lists_(std::move(lists)) {}
 
   std::uint32_t nextSpan(std::uint32_t from);
-  SpanBits documents(std::uint32_t span);
+  // Takes the documents that hold none of the keys out of `candidates`.
+  void keepDocuments(std::uint32_t span, SpanBits& candidates);
   // Finds the keys in the wanted documents. Each place is given `offset` positions early.
   void findPlaces(std::uint32_t span, const SpanBits& wanted, Position offset, Places& places);
   // False if several keys occur in the span; then their places have to be counted.

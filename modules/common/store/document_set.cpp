@@ -9,6 +9,12 @@ bool SpanBits::empty() const {
   return any == 0;
 }
 
+bool SpanBits::isWithin(const SpanBits& other) const {
+  std::uint64_t outside = 0;
+  for (std::size_t i = 0; i < words_.size(); ++i) outside |= words_[i] & ~other.words_[i];
+  return outside == 0;
+}
+
 std::uint32_t SpanBits::countBelow(std::uint32_t index) const {
   const std::uint32_t wholeWords = index / kWordBits;
   const std::uint32_t rest = index % kWordBits;

@@ -32,6 +32,8 @@ class SpanBits {
   void add(std::uint32_t index) { words_[index / kWordBits] |= bit(index); }
   bool contains(std::uint32_t index) const { return (words_[index / kWordBits] & bit(index)) != 0; }
   bool empty() const;
+  // Whether every document of this span is in `other`.
+  bool isWithin(const SpanBits& other) const;
   std::uint32_t count() const { return countBelow(kDocumentsPerSpan); }
   std::uint32_t countBelow(std::uint32_t index) const;
 

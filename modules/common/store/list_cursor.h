@@ -98,12 +98,12 @@ class GroupReader {
 
 template <typename Visit>
 void ListCursor::forEachGroup(const SpanBits& wanted, Visit visit) const {
-  const SpanBits chosen = documents_ & wanted;
-  const std::uint32_t chosenCount = chosen.count();
-  if (chosenCount == documentCount_) {
+  if (documents_.isWithin(wanted)) {
     for (GroupReader groups(*this); groups.next();) visit(groups.index(), groups.packed());
     return;
   }
+  const SpanBits chosen = documents_ & wanted;
+  const std::uint32_t chosenCount = chosen.count();
   const auto read = [&](std::uint32_t first, std::uint32_t last) {
     for (GroupReader groups(*this, first, last); groups.next();) {
       if (chosen.contains(groups.index())) visit(groups.index(), groups.packed());
