@@ -23,6 +23,12 @@ struct MappedRange {
   bool covers(std::uintptr_t address) const {
     return address >= begin.load() && address < end.load();
   }
+  // For the next mapping, once this one's file holds no lease for it.
+  void giveBack() {
+    descriptor.store(-1);
+    damaged.store(false);
+    taken.store(false);
+  }
 
   std::atomic<bool> taken = false;
   std::atomic<int> descriptor = -1;  // of the file, while it holds a lease for the mapping
@@ -179,13 +185,8 @@ std::unique_ptr<ReadMapping> ReadMapping::of(int descriptor) {
   MappedRange* range = takeRange();
   if (range == nullptr) return nullptr;
   range->descriptor.store(descriptor);
-  const auto giveBack = [&] {
-    range->descriptor.store(-1);
-    range->damaged.store(false);
-    range->taken.store(false);
-  };
   if (takeLease(descriptor) != 0) {
-    giveBack();
+    range->giveBack();
     return nullptr;
   }
   // Measured under the lease, so that a cut since is told.
@@ -195,7 +196,7 @@ std::unique_ptr<ReadMapping> ReadMapping::of(int descriptor) {
                     : mmap(nullptr, size, PROT_READ, MAP_SHARED, descriptor, 0);
   if (bytes == MAP_FAILED) {
     fcntl(descriptor, F_SETLEASE, F_UNLCK);
-    giveBack();
+    range->giveBack();
     return nullptr;
   }
   range->begin.store(reinterpret_cast<std::uintptr_t>(bytes));
@@ -209,9 +210,7 @@ ReadMapping::~ReadMapping() {
   range_.begin.store(0);
   munmap(const_cast<std::uint8_t*>(bytes_), size_);
   fcntl(descriptor_, F_SETLEASE, F_UNLCK);
-  range_.descriptor.store(-1);
-  range_.damaged.store(false);
-  range_.taken.store(false);
+  range_.giveBack();
 }
 
 bool ReadMapping::copy(std::uint64_t offset, ByteSpan into) const {

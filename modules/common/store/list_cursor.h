@@ -103,7 +103,6 @@ void ListCursor::forEachGroup(const SpanBits& wanted, Visit visit) const {
     return;
   }
   const SpanBits chosen = documents_ & wanted;
-  const std::uint32_t chosenCount = chosen.count();
   const auto read = [&](std::uint32_t first, std::uint32_t last) {
     for (GroupReader groups(*this, first, last); groups.next();) {
       if (chosen.contains(groups.index())) visit(groups.index(), groups.packed());
@@ -111,7 +110,7 @@ void ListCursor::forEachGroup(const SpanBits& wanted, Visit visit) const {
   };
   // Reading a document on its own costs about as much as passing over this many.
   constexpr std::uint32_t kCostOfOneRead = 16;
-  if (chosenCount * kCostOfOneRead <= documentCount_) {
+  if (chosen.count() * kCostOfOneRead <= documentCount_) {
     chosen.forEach([&](std::uint32_t index) { read(index, index); });
   } else {
     read(SpanBits::Walk(chosen, 0).next(), chosen.last());
