@@ -113,7 +113,7 @@ void Phrase::keepMatches(std::uint32_t span, SpanBits& candidates) {
 }
 
 const Places& Phrase::places(std::uint32_t span, const SpanBits& wanted) {
-  if (span == examinedSpan_ && (wanted - examined_).empty()) return starts_;
+  if (span == examinedSpan_ && wanted.isWithin(examined_)) return starts_;
   examinedSpan_ = span;
   examined_ = wanted;
   starts_.clear();
