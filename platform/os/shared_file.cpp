@@ -7,6 +7,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <optional>
@@ -84,6 +85,29 @@ std::string directoryPrefixOf(std::string_view keyDirectory) {
   return ownPrefix() + fileNameOf(keyDirectory) + ".";
 }
 
+bool isHex(std::string_view text, std::size_t length) {
+  return text.size() == length && std::ranges::all_of(text, [](char digit) {
+           return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
+         });
+}
+
+// A file of one name, as `fileNameOf` makes it.
+bool isObjectFileName(std::string_view name) { return isHex(name, 32); }
+
+// A directory as `findObjectDirectory` makes it, with `prefix` and a random part. Anything else
+// there may be somebody's data, even with our prefix: a user may keep an index in /dev/shm.
+bool isObjectDirectoryName(std::string_view name, std::string_view prefix) {
+  return name.starts_with(prefix) && isHex(name.substr(prefix.size()), 2 * kRandomBytes);
+}
+
+bool isObjectDirectoryName(std::string_view name) {
+  const std::string prefix = ownPrefix();
+  const auto dot = name.find('.', prefix.size());
+  return name.starts_with(prefix) && dot != name.npos &&
+         isObjectFileName(name.substr(prefix.size(), dot - prefix.size())) &&
+         isObjectDirectoryName(name, name.substr(0, dot + 1));
+}
+
 struct stat statusOf(const Descriptor& file) {
   struct stat status = {};
   fstat(file.get(), &status);
@@ -122,7 +146,7 @@ int findOwnDirectory(const std::string& prefix, Descriptor& directory, std::stri
   std::vector<std::string> names;
   if (listDirectory(kDirectory, names) != 0) return kAccessDenied;
   for (const std::string& name : names) {
-    if (!name.starts_with(prefix)) continue;
+    if (!isObjectDirectoryName(name, prefix)) continue;
     path = kDirectory + name;
     if (const int answer = openOwnDirectory(path, directory); answer != kNotFound) return answer;
   }
@@ -311,14 +335,14 @@ bool SharedFile::map() {
 void removeAbandonedSharedObjects() {
   std::vector<std::string> names;
   if (listDirectory(kDirectory, names) != 0) return;
-  const std::string prefix = ownPrefix();
   for (const std::string& name : names) {
-    if (!name.starts_with(prefix)) continue;
+    if (!isObjectDirectoryName(name)) continue;
     const std::string path = kDirectory + name;
     Descriptor directory;
     std::vector<std::string> files;
     if (openOwnDirectory(path, directory) != kDone || listDirectory(path, files) != 0) continue;
     for (const std::string& fileName : files) {
+      if (!isObjectFileName(fileName)) continue;
       const Descriptor file(::openat(directory.get(), fileName.c_str(), kOpenFlags | O_NONBLOCK));
       if (file.isOpen() && isOursAlone(file)) removeIfUnused(file, path + '/' + fileName);
     }

@@ -44,7 +44,9 @@ inline constexpr int kNoWait = 0;
 inline constexpr int kNoLimit = -1;
 
 // Gives back the memory of this user's objects whose last holders were killed. Such objects no
-// longer exist and are in nobody's way, so this is only tidying up.
+// longer exist and are in nobody's way, so this is only tidying up. Only directories and files of
+// the forms that our processes make are touched: whatever else is in /dev/shm, even under a name
+// that begins like ours, may be somebody's data and is left alone.
 void removeAbandonedSharedObjects();
 
 // Why this user could not make objects of a key with this text, when something that another user

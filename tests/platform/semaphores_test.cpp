@@ -172,6 +172,36 @@ TEST(SharedObjectsOfNewKeys, AreMadeWhileAnotherProcessTidiesUp) {
   done = true;
 }
 
+// A user may keep files in /dev/shm, even under names that begin like those of our objects. Tidying
+// up takes only directories and files of the forms that our processes make, and of those only
+// files that nobody holds.
+TEST(SharedObjectsOfOthers, AreLeftAloneByTidyingUp) {
+  const std::string own = "/dev/shm/orn." + std::to_string(geteuid()) + ".";
+  char random[33];  // of this process, so that two runs of the test keep apart
+  std::snprintf(random, sizeof random, "%032x", static_cast<unsigned>(getpid()));
+  const std::string hash(32, 'a'), file(32, 'c');
+  const std::string strangers[] = {own + "mine" + random + "/", own + hash + "." + random + "0/",
+                                   own + hash + "." + (random + 1) + "g/"};
+  const std::string ours = own + hash + "." + random + "/";
+  const ScopeExit removeAll([&] {
+    for (const std::string& directory : strangers) std::filesystem::remove_all(directory);
+    std::filesystem::remove_all(ours);
+  });
+  for (const std::string& directory : {strangers[0], strangers[1], strangers[2], ours}) {
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0) << directory;
+    for (const std::string& name : {std::string("ornadmtb.dat"), file}) {
+      writeFile(directory + name, "content");
+      ASSERT_EQ(chmod((directory + name).c_str(), 0600), 0);
+    }
+  }
+
+  os::removeAbandonedSharedObjects();
+  for (const std::string& directory : strangers) {
+    EXPECT_EQ(filesIn(directory), (std::vector<std::string>{file, "ornadmtb.dat"})) << directory;
+  }
+  EXPECT_EQ(filesIn(ours), std::vector<std::string>{"ornadmtb.dat"});
+}
+
 // Out of descriptors, a process cannot look for the directory of the key's objects. Were that
 // taken for "there is none", it would make directories that later processes find in place of the
 // one in use.
