@@ -413,6 +413,14 @@ TEST_F(OrnInstance, StartsAndStopsRepeatedly) {
               HasSubstr("cannot be moved or copied"));
 }
 
+TEST_F(OrnInstance, StartsAServerWithTheTasksAsked) {
+  stop();
+  EXPECT_THAT(sh.fails("orn start --tasks 0"), HasSubstr("--tasks"));
+  EXPECT_EQ(sh.ok("orn start --tasks 3"), "started\n");
+  EXPECT_THAT(sh.ok("cat \"$ORN_INSTANCE/orn.log\""), HasSubstr("serving with 3 tasks"));
+  EXPECT_EQ(sh.hits("D cat"), "a");
+}
+
 TEST_F(OrnInstance, StartsAfterAnyMishap) {
   const std::function<void()> mishaps[] = {
       [&] { server().kill(); },

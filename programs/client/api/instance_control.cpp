@@ -61,9 +61,11 @@ void endServer(const KOVLocation& instance) {
   server.kill();
 }
 
-void startServer(const KOVLocation& instance) {
+void startServer(const KOVLocation& instance, std::uint32_t tasks) {
   OsClNewAsyncProcess server(os::programPath(kServerProgram));
   server.addArgument(instance.get_value());
+  const std::string count = std::to_string(tasks);
+  if (tasks > 0) server.addArgument(count.c_str());
   if (const int error = server.start()) {
     raise(Error::ProcessStart, server.programName(), os::errorText(error));
   }
@@ -109,7 +111,7 @@ void clearAwayRemains(const KOVSettings& settings) {
 
 }  // namespace
 
-bool startInstance(const KOVSettings& settings) {
+bool startInstance(const KOVSettings& settings, std::uint32_t tasks) {
   const KOVLocation& instance = settings.get_location();
   const os::Descriptor lock = lockInstance(instance);
   if (!daemonIsInService(settings)) {
@@ -119,7 +121,7 @@ bool startInstance(const KOVSettings& settings) {
   }
   if (serverAnswers(instance)) return false;
   endServer(instance);
-  startServer(instance);
+  startServer(instance, tasks);
   return true;
 }
 

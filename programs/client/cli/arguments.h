@@ -53,6 +53,7 @@ struct Arguments {
   std::vector<std::string> paths;
   bool noWait = false;
   bool queriesOnly = false;
+  std::uint32_t tasks = 0;  // of the server that `start` starts; 0 for its own number
   RuleOptions rules;
   CreateOptions create;
   SearchOptions search;

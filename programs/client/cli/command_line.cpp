@@ -146,6 +146,9 @@ class CommandLine {
     declare("init", init, "Lay out a new instance", "orn init ~/orn");
     current_->add_option("DIR", arguments_.path, "Its directory, which is made if need be");
     declare("start", start, "Start daemon and server; also after a crash", "orn -C ~/orn start");
+    option("--tasks", "N", arguments_.tasks,
+           "The requests that the server serves at once, 1 to 1000; 8 by default")
+        ->check(CLI::Range(1, 1000));
     declare("stop", stop, "Stop all its programs", "orn -C ~/orn stop");
   }
 

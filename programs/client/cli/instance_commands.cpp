@@ -25,7 +25,7 @@ ExitCode start(Session& session) {
   const KOVLocation& instance = session.instance();
   // The programs inherit our directory, and must not keep a disk from being unmounted.
   if (chdir(instance.get_value()) != 0) raise(Error::FileOpen, instance, os::errorText(errno));
-  say(startInstance(session.settings()) ? "started" : "already running");
+  say(startInstance(session.settings(), session.arguments.tasks) ? "started" : "already running");
   return kSuccess;
 }
 
