@@ -18,7 +18,13 @@ namespace orn {
 namespace {
 
 using Choice = IndexReader::Choice;
-using Fits = std::function<bool(std::u16string_view word)>;
+
+// Which words a probe finds: `written` is asked about the words as written, `key` about the keys of
+// words. In an index of stems those keys are stems, which a probe may have to find for themselves.
+struct Fits {
+  std::function<bool(std::u16string_view word)> written;
+  std::function<bool(std::u16string_view key)> key;
+};
 
 // A name that is not one of this model's names no section.
 SectionSet sectionsNamed(const KOVSectionNames& names, const KOVDocumentModel& model) {
@@ -50,8 +56,7 @@ class ProbeLookup {
         findWord(probe.text);
         break;
       case Probe::Kind::Pattern:
-        findFitting(probe, fixedPrefix(probe.text),
-                    [&](std::u16string_view word) { return matchesPattern(word, probe.text); });
+        findPattern(probe);
         break;
       case Probe::Kind::Sound:
         findSound(probe);
@@ -90,7 +95,7 @@ class ProbeLookup {
     std::set<std::u16string> keys;
     const auto note = [&](std::u16string_view key) {
       const std::u16string_view word = parseKey(key, prefix_).word;
-      if (!word.empty() && fits(word)) keys.emplace(key);
+      if (!word.empty() && fits.key(word)) keys.emplace(key);
       return Choice::Skip;
     };
     index_.reader.openLists(keyOf(start), note, lists_);
@@ -110,9 +115,9 @@ class ProbeLookup {
     std::u16string variant;
     const auto choose = [&](std::u16string_view key) {
       const auto [word, sections] = parseKey(key, prefix_);
-      if (!word.empty()) return isWanted(sections) && fits(word) ? Choice::Take : Choice::Skip;
+      if (!word.empty()) return isWanted(sections) && fits.key(word) ? Choice::Take : Choice::Skip;
       const std::u16string_view stem = parseVariantKey(key, variant);
-      if (!stem.empty() && fits(variant) && !fits(stem)) stemsOfVariants.emplace(stem);
+      if (!stem.empty() && fits.written(variant) && !fits.key(stem)) stemsOfVariants.emplace(stem);
       return Choice::Skip;
     };
     // A stem may share no more than the first letter with its word: "dying" is under "die".
@@ -120,13 +125,23 @@ class ProbeLookup {
     for (const std::u16string& stem : stemsOfVariants) findWord(stem);
   }
 
+  void findPattern(const Probe& probe) {
+    const auto matches = [&](std::u16string_view word) { return matchesPattern(word, probe.text); };
+    findFitting(probe, fixedPrefix(probe.text), {matches, matches});
+  }
+
+  // A written word is found when it sounds like the term, and so is the term's own key. In an index
+  // of stems that key is the term's stem, which a written word may equal while it is the form of
+  // another stem: "parsing" has the stem "pars", but "pars" as written has the stem "par".
   void findSound(const Probe& probe) {
     const std::string code = toUtf8(probe.text);
+    const auto sounds = [&](std::u16string_view word) { return soundex(word) == code; };
+    const auto isOwnOrSounds = [&](std::u16string_view key) {
+      return key == probe.ownWord || sounds(key);
+    };
     const std::string_view initial = std::string_view(code).substr(0, 1);
     for (const LetterCase letterCase : {LetterCase::Kept, LetterCase::Folded}) {
-      findFitting(probe, toUtf16(normalise(initial, letterCase)), [&](std::u16string_view word) {
-        return word == probe.ownWord || soundex(word) == code;
-      });
+      findFitting(probe, toUtf16(normalise(initial, letterCase)), {sounds, isOwnOrSounds});
     }
   }
 

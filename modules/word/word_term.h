@@ -16,7 +16,7 @@ struct Probe {
   enum class Kind {
     Word,
     Pattern,  // the indexed words that fit its masks, or have a variant that does
-    Sound,    // the same for this Soundex code, and `ownWord`
+    Sound,    // the same for this Soundex code, and the key `ownWord`
     Stem,     // those that DIL has for this stem
   };
 
@@ -24,7 +24,8 @@ struct Probe {
 
   Kind kind = Kind::Word;
   std::u16string text;
-  std::u16string ownWord = {};   // of a sound; as a stem it may have another code
+  std::u16string ownWord = {};   // of a sound; as a stem it may have another code, or be written
+                                 // as a word of another stem
   bool withInflections = false;  // of a pattern or a sound: also all words with the same stems
 };
 

@@ -296,11 +296,15 @@ class QuestionMaker {
         form, [&](const std::string& word) { return std::regex_match(wide(word), expression); });
   }
 
+  // The term's own indexed form counts, but a word as written that equals it need not: "pars" is
+  // the stem of "parsing", and a form of "par".
   WordSet soundingLike(const SampleWord& word, WordForm form) const {
     const std::string code = soundex(toUtf16(word.*unstemmed(form)));
-    return wordsThatFit(form, [&](const std::string& other) {
-      return other == word.*form || soundex(toUtf16(other)) == code;
-    });
+    WordSet words = wordsThatFit(
+        form, [&](const std::string& other) { return soundex(toUtf16(other)) == code; });
+    const WordSet own = sameAs(word, form);
+    for (std::size_t i = 0; i < words.size(); ++i) words[i] = words[i] || own[i];
+    return words;
   }
 
   Starts thesaurusTerm(WordForm form, const std::string& qualifier, const SectionLimit& limit) {

@@ -148,6 +148,33 @@ TEST_F(Search, MasksAndSoundexFindWholeWordsInAnIndexOfStems) {
   EXPECT_THAT(found("I", "arg{ any=* text=*ing }"), IsEmpty());
 }
 
+// "pars" is written, and is the stem of "parsing", but sounds otherwise. Its own stem is "par".
+TEST_F(Search, SoundexFindsWhatSoundsLikeTheTermAndTheTermsOwnForms) {
+  const std::map<std::string, std::string> documents = {
+      {"a", "The pars of it."}, {"b", "A par value."},
+      {"c", "Parsing text."},   {"d", "Persons waiting."},  // sounds like "parsing"
+      {"e", "It was parsed."},  // in an index of stems a form of "parsing"
+  };
+  for (const KOVIndexType type : {kLinguisticIndex, kPreciseIndex, kInflectionIndex}) {
+    build("T" + std::to_string(type), type, documents);
+  }
+  const struct {
+    std::string index;
+    std::string term;
+    Ids ids;
+  } cases[] = {
+      {"T1", "text=parsing", {"c", "e"}},
+      {"T1", "soundex text=parsing", {"c", "d", "e"}},
+      {"T1", "soundex text=par", {"a", "b"}},
+      {"T3", "soundex text=parsing", {"c", "d"}},
+      {"T7", "soundex text=parsing", {"c", "d"}},
+      {"T7", "inflect soundex text=parsing", {"c", "d", "e"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(found(c.index, "arg{ " + c.term + " }"), c.ids) << c.index << ": " << c.term;
+  }
+}
+
 // A deleted document's words stay in the dictionary until a reorganisation.
 TEST_F(Search, OnlyWordsOfLiveDocumentsBringInTheOtherFormsOfTheirStem) {
   build("I", kInflectionIndex,
