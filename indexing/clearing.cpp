@@ -59,7 +59,7 @@ void KOVIndexInterface::clearSuspended(KOVClearCtr& controller, KOVIndexType typ
   errorTable_.deleteAll();
 }
 
-void KOVIndexInterface::clearScheduledDocuments() {
+std::uint32_t KOVIndexInterface::clearScheduledDocuments() {
   const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "clearScheduledDocuments");
   KOVQueueCtr& controller = get_pCEP()->get_queueController();
   controller.start();
@@ -68,15 +68,18 @@ void KOVIndexInterface::clearScheduledDocuments() {
   KOVScheduledRequests queue(getDataDirectory(), getWorkDirectory());
   try {
     queue.init(kQueueFileName, /*keep=*/true);
-    if (queue.get_count() == 0) return;
+    if (queue.get_count() == 0) return 0;
     reportWithdrawnRequests(queue);
   } catch (const KOVException& error) {
     // Emptying is the one way out of a damaged queue, so that must not stand in its way.
     if (!isDamagedQueue(error)) throw;
   }
+  // Of a damaged queue, this is what its header claims.
+  const std::uint32_t removed = queue.get_count();
   queue.removeAll();
   controller.set_qSize(0);
   controller.stop();
+  return removed;
 }
 
 void KOVIndexInterface::reportWithdrawnRequests(KOVScheduledRequests& queue) {

@@ -10,6 +10,15 @@ namespace {
 constexpr std::int32_t kWaitLimitMs = 12'000;
 constexpr std::int32_t kWaitSliceMs = 500;
 
+// Its failure was written to the trace as it was raised.
+template <typename Release>
+void releaseRegardless(const Release& release) {
+  try {
+    release();
+  } catch (const KOVException&) {
+  }
+}
+
 }  // namespace
 
 KOVQueueCtr::KOVQueueCtr(KOVQZEnvironment& environment, KOVAtElementHandler& handler,
@@ -60,9 +69,15 @@ void KOVQueueCtr::commit() {
   handler().commit();
 }
 
+// It comes after the commit of the run's end, or on the way out of a run that fails: what the
+// queue's record says is settled either way, and an add that it counts must not be reported failed.
 void KOVQueueCtr::releaseMutexes() {
   begun_ = false;
-  ExclusiveCtr::releaseMutexes();
+  releaseRegardless([this] { ExclusiveCtr::releaseMutexes(); });
+}
+
+void KOVQueueCtr::letGo() {
+  releaseRegardless([this] { semaphores().unlock(KOV_AT_MUTEX_QUEUE); });
 }
 
 void KOVQueueCtr::markStarted() {

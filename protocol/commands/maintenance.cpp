@@ -1,4 +1,5 @@
-// The commands that clear, start, suspend, resume and delete. None of them writes a reply.
+// The commands that clear, start, suspend, resume and delete. Only the emptying of the queue
+// writes a reply: how many requests it removed.
 #include "platform/services/trace.h"
 #include "protocol/commands/index_command.h"
 
@@ -11,7 +12,8 @@ void KOVCmdClearIndex::traceName(const KOVFunctionTrace& trace, std::string_view
 void KOVCmdClearIndex::run(const Request& request) { openIndex(request)->clear(); }
 
 void KOVCmdClearIndexQueue::run(const Request& request) {
-  openIndex(request)->clearScheduledDocuments();
+  const std::uint32_t removed = openIndex(request)->clearScheduledDocuments();
+  request.out.putULong(Item::QueueSize, removed);
 }
 
 void KOVCmdCleanUpIndex::run(const Request& request) { openIndex(request)->cleanUp(); }

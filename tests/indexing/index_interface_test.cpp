@@ -2,9 +2,12 @@
 #include <csignal>
 #include <thread>
 
+#include "code/headers/admin/admin_file.h"
 #include "code/headers/admin/clean_controller.h"
 #include "code/headers/admin/document_input_table.h"
 #include "code/headers/admin/queue_controller.h"
+#include "code/headers/admin/shared_tables.h"
+#include "code/headers/runtime/index_semaphores.h"
 #include "indexing/queue/scheduled_requests.h"
 #include "platform/documents/document_model.h"
 #include "tests/indexing/pipeline_fixture.h"
@@ -198,6 +201,33 @@ TEST_F(IndexObject, TheQueueShowsAsBusyWhileAnotherProcessHoldsIt) {
   EXPECT_FALSE(queueIsBusy());
   add({"a"});
   EXPECT_EQ(state()->get_qsize(), 1);
+}
+
+// Once the admin record counts the batch, the add is done. Here the queue's mutex slips from the
+// adder's hands while that record is put in place, so that one release of it fails, or both.
+TEST_F(IndexObject, AnAddThatIsCountedStaysWhenTheQueueCannotBeLetGo) {
+  KOVAtOSSemElement element;
+  KOVAtElementSemHandler semaphores(element);
+  semaphores.open(instance.tables().masterBase.adminSetKey(index()->getPosition() - 1));
+  for (const int lost : {1, 2}) {
+    SCOPED_TRACE(lost);
+    bool appended = false;
+    int released = 0;
+    const FileFaults slip([&](os::FileOperation operation, std::string_view path) {
+      appended = appended || path.ends_with(kQueueFileName);
+      const bool countsTheBatch =
+          operation == os::FileOperation::Rename && appended && path.ends_with(kAdminFileName);
+      for (; countsTheBatch && released < lost; ++released) semaphores.unlock(KOV_AT_MUTEX_QUEUE);
+      return 0;
+    });
+    EXPECT_RAISES(add({std::to_string(lost)}), 0);
+    EXPECT_EQ(released, lost);
+    EXPECT_EQ(state()->get_qsize(), lost);
+    EXPECT_FALSE(state()->get_functionStatus(KOVFCT_QUEUE)->isInProcess());
+  }
+  add({"next"});
+  update();
+  EXPECT_EQ(documents(), (std::vector<std::string>{"1", "2", "next"}));
 }
 
 TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {

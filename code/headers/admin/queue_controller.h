@@ -7,7 +7,9 @@ namespace orn {
 
 class KOVUpdateCtr;
 
-// Whoever reads or changes the queue file does so inside a run of this controller.
+// Whoever reads or changes the queue file does so inside a run of this controller. Once the end of
+// a run is committed, `stop`, `stopWithError` and `cancel` do not fail: the record tells the truth
+// about the queue file, and a mutex that will not be released is no reason to deny it.
 class KOVQueueCtr final : public ExclusiveCtr {
  public:
   // One that is made while `update` is started also works on a disabled queue.
@@ -31,10 +33,13 @@ class KOVQueueCtr final : public ExclusiveCtr {
   [[nodiscard]] auto holdQueue() {
     requireStarted();
     semaphores().lock(KOV_AT_MUTEX_QUEUE);  // ours already, so this does not wait
-    return ScopeExit([this] { semaphores().unlock(KOV_AT_MUTEX_QUEUE); });
+    return ScopeExit([this] { letGo(); });
   }
 
  private:
+  // Releases the queue's mutex once. A failure is in the trace, and is not raised: by then the
+  // run's end is committed, or the run is failing already, and what the record says stands.
+  void letGo();
   void waitForTurn();
   void markStarted() override;
   void markSucceeded() override;
