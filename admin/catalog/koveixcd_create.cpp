@@ -3,6 +3,8 @@
 
 #include "admin/catalog/catalog_lock.h"
 #include "admin/catalog/index_files.h"
+#include "code/headers/admin/admin_file.h"
+#include "code/headers/admin/admin_records.h"
 #include "code/headers/admin/instance_layout.h"
 #include "code/headers/admin/settings.h"
 #include "code/headers/indexing/index_file_service.h"
@@ -46,16 +48,21 @@ bool isSystemDirectory(std::string_view resolvedPath) {
   return resolvedPath == "/" || resolvedPath == "/dev/shm/";
 }
 
-// The files in the data directory would be indexed with the documents, and change under the update
-// that reads them. The homes that the client makes in the instance are the exception: whoever
-// walks the documents folder passes through the instance directory and leaves its own files out.
-bool isAmongTheDocuments(std::string_view dataPath, const KOVLibraryInfo& library,
-                         const KOVLocation& instance) {
-  if (library.get_serverLS().view() != kFilesLibrary) return false;
-  const std::string folder = resolved(library.get_id().view());
-  const std::string home = resolved(instance.view());
-  const bool isClientsHome = isWithin(home, folder) && isWithin(dataPath, home + kIndexesDirectory);
-  return isWithin(dataPath, folder) && !isClientsHome;
+// The folder, resolved, whose files are the documents of an index of the files library; empty for
+// an index of any other library.
+std::string documentsFolder(const KOVLibraryInfo& library) {
+  if (library.get_serverLS().view() != kFilesLibrary) return {};
+  return resolved(library.get_id().view());
+}
+
+// The files of an index's data or work directory would be indexed with the documents, and change
+// under the update that reads them. The homes that the client makes in the instance are the
+// exception: whoever walks the documents folder passes through the instance directory and leaves
+// its own files out.
+bool isAmongTheDocuments(std::string_view directory, std::string_view folder,
+                         std::string_view home) {
+  if (folder.empty() || !isWithin(directory, folder)) return false;
+  return !(isWithin(home, folder) && isWithin(directory, std::string(home) + kIndexesDirectory));
 }
 
 void checkNameAndPaths(const KOVIndexInfo& info, const KOVLibraryInfo& library,
@@ -72,8 +79,29 @@ void checkNameAndPaths(const KOVIndexInfo& info, const KOVLibraryInfo& library,
   for (const std::string& path : {dataPath, workPath}) {
     if (isSystemDirectory(path)) raise(Error::BadRequest, path);
   }
-  if (dataPath == workPath || isAmongTheDocuments(dataPath, library, instance)) {
-    raise(Error::SameDataAndWorkPath, dataPath);
+  if (dataPath == workPath) raise(Error::SameDataAndWorkPath, dataPath);
+  const std::string folder = documentsFolder(library);
+  const std::string home = resolved(instance.view());
+  for (const std::string& path : {dataPath, workPath}) {
+    if (isAmongTheDocuments(path, folder, home)) raise(Error::SameDataAndWorkPath, path, folder);
+  }
+}
+
+// Only the admin file of a catalogued index tells its library, so that file is read only when the
+// library id names a folder that holds a new directory. Its writers replace it in one rename, so it
+// reads whole without the index's element lock. When it cannot be read, the id is taken for a
+// folder of documents: a needless refusal is mended by choosing other directories, while index
+// files taken for documents would be found by every search.
+bool mayBeDocumentsFolder(const KOVShMtEntry& index) {
+  try {
+    KOVAtFile file(index.get_dataPath(), kAdminFileName);
+    file.init();
+    KOVShAtEntry stored;
+    Persistent record(stored);
+    if (!file.read(record)) return true;
+    return stored.get_committedInfo().get_serverLS().view() == kFilesLibrary;
+  } catch (const KOVException&) {
+    return true;
   }
 }
 
@@ -103,7 +131,7 @@ void KOVIndexCatalog::createIndex(const KOVIndexInfo& info, const KOVLibraryInfo
   refuseWhileStopping();
   MasterFileIndex::Cursor record(tables_.fileIndex);
   if (locateInFileIndex(info.get_indexID(), record)) raise(Error::IndexExists);
-  refuseTakenDirectories(info);
+  refuseTakenDirectories(info, library);
 
   MasterCache::Cursor slot(tables_.masterCache);
   if (!placeInCache(entry, slot)) raise(Error::MasterCacheFull);
@@ -125,20 +153,35 @@ void KOVIndexCatalog::createIndex(const KOVIndexInfo& info, const KOVLibraryInfo
 }
 
 // Any directory of another index, or of the instance, is taken in both roles: deleting the new
-// index would erase the files that the other keeps there.
-void KOVIndexCatalog::refuseTakenDirectories(const KOVIndexInfo& info) {
+// index would erase the files that the other keeps there. Neither index may have its directories
+// among the documents of the other.
+void KOVIndexCatalog::refuseTakenDirectories(const KOVIndexInfo& info,
+                                             const KOVLibraryInfo& library) {
   const std::string newPaths[] = {resolved(info.get_dataPath().view()),
                                   resolved(info.get_workPath().view())};
-  const auto refuseIfTaken = [&](const KOVLocation& directory) {
-    const std::string path = resolved(directory.view());
+  const std::string newFolder = documentsFolder(library);
+  const std::string home = resolved(settings_.get_dataPath().view());
+  const auto refuseIfTaken = [&](const std::string& path) {
     if (std::ranges::find(newPaths, path) != std::end(newPaths)) raise(Error::DirectoryInUse, path);
   };
-  refuseIfTaken(settings_.get_dataPath());
-  refuseIfTaken(settings_.get_workPath());
+  refuseIfTaken(resolved(settings_.get_dataPath().view()));
+  refuseIfTaken(resolved(settings_.get_workPath().view()));
   masterFile_.forEachEntry([&](const KOVShMtEntry& other, std::int32_t) {
     if (!masterFile_.isValid()) return;
-    refuseIfTaken(other.get_dataPath());
-    refuseIfTaken(other.get_workPath());
+    for (const KOVLocation* directory : {&other.get_dataPath(), &other.get_workPath()}) {
+      const std::string path = resolved(directory->view());
+      refuseIfTaken(path);
+      if (isAmongTheDocuments(path, newFolder, home)) {
+        raise(Error::SameDataAndWorkPath, path, newFolder);
+      }
+    }
+    if (!isUsablePath(other.get_libraryID().view())) return;
+    const std::string folder = resolved(other.get_libraryID().view());
+    for (const std::string& path : newPaths) {
+      if (isAmongTheDocuments(path, folder, home) && mayBeDocumentsFolder(other)) {
+        raise(Error::SameDataAndWorkPath, path, folder);
+      }
+    }
   });
 }
 

@@ -133,12 +133,74 @@ TEST(CreateIndex, RefusesNamesAndPathsBeforeMakingAnything) {
     EXPECT_FALSE(os::exists(instance / "new"));
   }
 
-  // The homes that the client makes in the instance are no documents of a folder above it.
-  instance.createIndex(indexAt("B\xC3\xBC-1", instance / "indexes/B/data", instance / "second"),
-                       folderLibrary(instance / ".."));
+  instance.createIndex(indexAt("B\xC3\xBC-1", instance / "indexes/B/data", instance / "second"));
   instance.createIndex(indexAt("a.b", data, work), folderLibrary(documents));
   EXPECT_RAISES(instance.createIndex("THIRD"), 1016);
   EXPECT_EQ(instance.tables().masterCache.numberOfElements(), 4);
+}
+
+// Whatever lies in the folder of an index of the files library is queued and found as its
+// documents, so no index may keep its files there.
+TEST(CreateIndex, RefusesIndexFilesAmongTheDocumentsOfAnyIndex) {
+  const TestInstance instance;
+  const std::string folder = instance / "A/documents";
+  writeFile(folder + "/document", "a document");
+  instance.createIndex(instance.infoFor("A"), folderLibrary(folder));
+  KOVLibraryInfo otherLibrary;
+  otherLibrary.set_serverLS(KOVLibraryService("server"));
+  otherLibrary.set_id(KOVLibID(instance / "S/documents/"));
+  instance.createIndex(instance.infoFor("S"), otherLibrary);
+  ASSERT_EQ(symlink(folder.c_str(), (instance / "link").c_str()), 0);
+
+  const std::string data = instance / "new/data";
+  const std::string work = instance / "new/scratch";
+  const struct {
+    KOVIndexInfo info;
+    KOVLibraryInfo library = {};
+  } cases[] = {
+      // A directory of the new index in another's folder.
+      {indexAt("NEW", folder, work)},
+      {indexAt("NEW", folder + "/data", work), folderLibrary(instance / "new/documents")},
+      {indexAt("NEW", data, folder + "/below/scratch")},
+      {indexAt("NEW", instance / "link/data", work)},
+      // A directory of another index, of whatever library, in the new index's folder.
+      {indexAt("NEW", data, work), folderLibrary(instance / "A")},
+      {indexAt("NEW", data, work), folderLibrary(instance / "S/data/")},
+      {indexAt("NEW", data, work), folderLibrary(instance / "link/../../S")},
+      // Its own work directory in its own folder.
+      {indexAt("NEW", data, instance / "new/documents/scratch"),
+       folderLibrary(instance / "new/documents")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_RAISES(instance.createIndex(c.info, c.library), 1012) << " case " << &c - cases;
+    EXPECT_FALSE(os::exists(instance / "new"));
+    EXPECT_THAT(filesIn(folder), ElementsAre("document"));
+  }
+
+  // The library id of another library names no documents, unless its admin file cannot say so.
+  instance.createIndex(indexAt("IN_S", instance / "S/documents/data", work));
+  writeFile(instance / "S/data/ornadmtb.dat", "damaged");
+  EXPECT_RAISES(instance.createIndex(indexAt("NEW", instance / "S/documents/new", work)), 1012);
+}
+
+// The homes that the client makes in the instance are no documents of a folder above it: whoever
+// walks the folder leaves the instance's own files out.
+TEST(CreateIndex, TheHomesInTheInstanceAreNoDocuments) {
+  const TestInstance instance;
+  const auto home = [&](std::string_view name) {
+    return instance / "indexes/" + std::string(name);
+  };
+  const KOVLibraryInfo above = folderLibrary(instance / "..");
+  instance.createIndex(indexAt("B", home("B/data"), home("B/work")), above);
+  instance.createIndex(indexAt("C", home("C/data"), home("C/work")), above);
+
+  EXPECT_RAISES(instance.createIndex(indexAt("D", home("D/data"), instance / "D/work"), above),
+                1012);
+  EXPECT_RAISES(instance.createIndex(indexAt("D", instance / "D/data", home("D/work"))), 1012);
+  EXPECT_RAISES(
+      instance.createIndex(indexAt("D", home("D/data"), home("D/work")), folderLibrary(home("B"))),
+      1012);
+  EXPECT_EQ(instance.indexNames(), (std::vector<std::string>{"B", "C"}));
 }
 
 TEST(CreateIndex, AFailureErasesOnlyWhatItMade) {

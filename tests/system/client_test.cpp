@@ -293,6 +293,7 @@ TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
       {"create a..b .", "cannot be the name"},
       {"create E nowhere", "there is no folder"},
       {"create E . --data-dir ./idx", "(1012); choose others with --data-dir and --work-dir"},
+      {"create E 'my docs/sub' --work-dir 'my docs/idx'", "(1012)"},
       {"create E . --model none", "(448)"},
       {"create E . --library none", "(1955)"},
       {"search D title:cat", "(446)"},

@@ -68,10 +68,13 @@ class KOVIndexCatalog {
 
   // 116 for a name or path that cannot be used: a directory "/" or /dev/shm, or a folder of the
   // files library that is not absolute. 1010 or 1013 for a name that is taken; 1011 for a directory
-  // that another index or the instance has, in either role; 1012 when the data directory is the
-  // work directory, or the documents folder or inside it. 1015 or 1016 without room, 1904 without
-  // the instance's model file. After a failure only the directories and what the file service made
-  // are left.
+  // that another index or the instance has, in either role. 1012 when the data directory is the
+  // work directory, and whenever the files of one index would be documents of another or of
+  // itself: a data or work directory of the new index in the folder of an index of the files
+  // library, or one of another index in the new index's folder. The homes in the instance's
+  // `indexes/` are no documents of a folder that holds the instance. 1015 or 1016 without room,
+  // 1904 without the instance's model file. After a failure only the directories and what the file
+  // service made are left.
   void createIndex(const KOVIndexInfo& info, const KOVLibraryInfo& library,
                    KOVIndexFileService& files);
   // Suspends the index first, and so raises 1048 for one that is suspended. 1041 when there is no
@@ -111,7 +114,7 @@ class KOVIndexCatalog {
   void giveBackRowOfThisThread(std::uint32_t position, KOV_PID_PROCESS_TYPE type);
   void giveBack(const KOVShPidEntryList::Cursor& row);
 
-  void refuseTakenDirectories(const KOVIndexInfo& info);
+  void refuseTakenDirectories(const KOVIndexInfo& info, const KOVLibraryInfo& library);
   MasterFileIndex::Cursor reserveFileIndexEntry(const KOVIndexID& id);
 
   MasterFileIndex::Cursor fileIndexEntryOf(const KOVShMtEntry& entry, Error missing);
