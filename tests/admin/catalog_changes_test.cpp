@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <semaphore>
+#include <thread>
 
 #include "code/headers/indexing/index_factory.h"
 #include "code/headers/indexing/index_file_service.h"
@@ -302,6 +304,35 @@ TEST(SuspendIndex, NeverWritesTheStoppingStatusToTheFile) {
   EXPECT_EQ(suspender.wait(), 0);
   instance.restart();
   EXPECT_EQ(instance.open("DOCS")->status(), IndexState::Suspended);
+}
+
+// A clear and a delete run on two tasks of one process. The operator resumes the index in the
+// middle of the clear, and the delete suspends it again: the end of the clear leaves the delete's
+// suspension alone.
+TEST(SuspendIndex, OneThatLastsUntilDoneIsEndedByItsMakerOnly) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  const ShortPauses shortPauses;
+  const auto clear = instance.open("DOCS");
+  clear->suspendUntilDone();
+  clear->resume();
+
+  std::binary_semaphore suspended(0);
+  std::binary_semaphore clearEnded(0);
+  std::jthread deletion([&] {
+    const auto index = instance.open("DOCS");
+    index->suspendUntilDone();
+    suspended.release();
+    clearEnded.acquire();
+    EXPECT_TRUE(index->isSuspended());
+    index->endOwnSuspension();
+  });
+  suspended.acquire();
+  clear->endOwnSuspension();
+  EXPECT_TRUE(clear->isSuspended());
+  clearEnded.release();
+  deletion.join();
+  EXPECT_EQ(clear->status(), IndexState::Active);
 }
 
 TEST(DeleteIndex, ARefusalGivesBackItsUse) {
