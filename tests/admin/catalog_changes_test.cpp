@@ -5,6 +5,7 @@
 #include <semaphore>
 #include <thread>
 
+#include "code/headers/admin/administration.h"
 #include "code/headers/indexing/index_factory.h"
 #include "code/headers/indexing/index_file_service.h"
 #include "tests/support/file_faults.h"
@@ -333,6 +334,28 @@ TEST(SuspendIndex, OneThatLastsUntilDoneIsEndedByItsMakerOnly) {
   clearEnded.release();
   deletion.join();
   EXPECT_EQ(clear->status(), IndexState::Active);
+}
+
+// A killed clear leaves its suspension in the master cache. Whoever asks for the state of the index
+// then is told the one that it had before, which the operator had made queries only.
+TEST(SuspendIndex, OneWhoseMakerWasKilledIsNotReported) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  {
+    const ShortPauses shortPauses;
+    instance.open("DOCS")->suspendReadOnly();
+  }
+  ChildProcess clear([&](Peer& parent) {
+    const ShortPauses shortPauses;
+    const auto index = instance.open("DOCS");
+    index->suspendUntilDone();
+    parent.notifyAndHang();
+  });
+  ASSERT_TRUE(clear.await());
+  KOVAdministration administration(instance.environment(), KOVIndexID("DOCS"));
+  EXPECT_EQ(administration.status(), IndexState::Suspended);
+  clear.kill();
+  EXPECT_EQ(administration.status(), IndexState::QueriesOnly);
 }
 
 TEST(DeleteIndex, ARefusalGivesBackItsUse) {
