@@ -10,18 +10,6 @@
 namespace orn {
 namespace {
 
-// A suspension that fails half-way is undone. One that was there before is somebody else's.
-void suspendOrLeaveAlone(KOVIndexCatalogEntryProxy& index) {
-  try {
-    index.suspendUntilDone();
-  } catch (const KOVException& error) {
-    if (error.code() != Error::AlreadySuspended && index.isSuspended()) {
-      windUp([&] { index.endOwnSuspension(); });
-    }
-    throw;
-  }
-}
-
 bool isDamagedQueue(const KOVException& error) {
   return error.code() == Error::QueueOutOfStep || error.code() == Error::QueueUnknownRecord;
 }
@@ -35,8 +23,9 @@ void KOVIndexInterface::clear() {
   KOVClearCtr& controller = get_pCEP()->get_clearController();
   initLibrary();
 
-  suspendOrLeaveAlone(*get_pCEP());
+  // Also a suspension that fails half-way is ended; one that somebody else made is left alone.
   const ScopeExit resume([this] { get_pCEP()->endOwnSuspension(); });
+  get_pCEP()->suspendUntilDone();
   clearSuspended(controller, type);
 }
 

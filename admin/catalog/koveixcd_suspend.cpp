@@ -17,22 +17,28 @@ void refuseRepeatedSuspension(KOVMtIndexStatus status, KOVMtIndexStatus suspensi
 }  // namespace
 
 void KOVIndexCatalog::suspendReadOnly(KOVShMtEntry& entry) {
-  suspend(entry, KOVQUERIES_YES, OsClProcess());
+  suspend(entry, KOVQUERIES_YES, SuspensionMark());
 }
 
 void KOVIndexCatalog::suspendAll(KOVShMtEntry& entry) {
-  suspend(entry, KOVSUSPENDED, OsClProcess());
+  suspend(entry, KOVSUSPENDED, SuspensionMark());
+}
+
+// The process alone does not tell a clear from a delete, as both may be tasks of one server. Each
+// suspension takes a pause of seconds, so the serial does not come round again in a process's life.
+SuspensionMark KOVIndexCatalog::newSuspensionMark() {
+  return {OsClProcess::current(), ++lastSuspensionSerial_};
 }
 
 // Were the suspension of a clear or a delete stored, a kill in the middle would leave the index
 // suspended until the operator resumed it, even across a restart of the instance.
-void KOVIndexCatalog::suspendUntilDone(KOVShMtEntry& entry) {
-  suspend(entry, KOVSUSPENDED, OsClProcess::current());
+void KOVIndexCatalog::suspendUntilDone(KOVShMtEntry& entry, const SuspensionMark& mark) {
+  suspend(entry, KOVSUSPENDED, mark);
 }
 
-// The operator's suspension is stored; one with a suspender lives in the master cache alone.
+// The operator's suspension is stored; one with a maker lives in the master cache alone.
 void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension,
-                              const OsClProcess& suspender) {
+                              const SuspensionMark& mark) {
   KOVMtIndexStatus before = entry.get_indexStatus();
   refuseRepeatedSuspension(before, suspension);
   {
@@ -40,39 +46,39 @@ void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension,
     before = entry.get_indexStatus();
     refuseRepeatedSuspension(before, suspension);
     fileIndexEntryOf(entry, Error::IndexNotCatalogued);
-    entry.set_suspender(suspender);
+    entry.set_suspension(mark);
     entry.set_indexStatus(suspension);
   }
   osSleepSeconds(kGraceSeconds);
 
   const Lock master(*this);
-  // Meanwhile the index may have been resumed or deleted, or the instance may be stopping.
+  // Meanwhile the index may have been resumed, and suspended by somebody else, or deleted, or the
+  // instance may be stopping.
   const KOVMtIndexStatus now = entry.get_indexStatus();
   const ScopeFailure notSuspended([&] {
-    if (now != suspension) return;
+    if (now != suspension || entry.get_suspension() != mark) return;
     entry.set_indexStatus(before);
-    entry.set_suspender(OsClProcess());
+    entry.set_suspension({});
   });
   if (now != KOVACTIVE && now != KOVNOT_USED) endUsers(entry.get_indexID(), suspension);
-  if (suspender == OsClProcess()) {
+  if (mark.maker == OsClProcess()) {
     storeStatus(entry, now == KOVSTOPPING ? suspension : now);
   } else {
     fileIndexEntryOf(entry, Error::IndexNotCatalogued);
   }
 }
 
-void KOVIndexCatalog::endOwnSuspension(KOVShMtEntry& entry) {
+void KOVIndexCatalog::endOwnSuspension(KOVShMtEntry& entry, const SuspensionMark& mark) {
+  if (mark == SuspensionMark()) return;
   const Lock master(*this);
-  if (entry.get_indexStatus() != KOVSUSPENDED || entry.get_suspender() == OsClProcess()) return;
+  if (entry.get_indexStatus() != KOVSUSPENDED || entry.get_suspension() != mark) return;
   restoreStoredStatus(entry);
 }
 
 void KOVIndexCatalog::endSuspensionOfTheDead(KOVShMtEntry& entry) {
   if (entry.get_indexStatus() != KOVSUSPENDED) return;
-  const OsClProcess suspender = entry.get_suspender();
-  if (suspender == OsClProcess() || suspender == OsClProcess::current() || suspender.isAlive()) {
-    return;
-  }
+  const OsClProcess maker = entry.get_suspension().maker;
+  if (maker == OsClProcess() || maker == OsClProcess::current() || maker.isAlive()) return;
   restoreStoredStatus(entry);
 }
 
@@ -82,7 +88,7 @@ void KOVIndexCatalog::restoreStoredStatus(KOVShMtEntry& entry) {
   const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotCatalogued);
   const KOVShMtEntry record =
       masterFile_.readEntry(tables_.fileIndex.elementAt(cursor).get_offset());
-  entry.set_suspender(OsClProcess());
+  entry.set_suspension({});
   entry.set_reloadFlag(true);
   entry.set_indexStatus(record.get_indexStatus());
 }
@@ -98,7 +104,7 @@ void KOVIndexCatalog::resume(KOVShMtEntry& entry) {
   const Lock master(*this);
   if (entry.get_indexStatus() == KOVACTIVE) return;
   storeStatus(entry, KOVACTIVE);
-  entry.set_suspender(OsClProcess());
+  entry.set_suspension({});
   entry.set_reloadFlag(true);
   entry.set_indexStatus(KOVACTIVE);
 }
@@ -127,7 +133,8 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   const ScopeExit giveUseBack([&] { endUse(slot.slot() + 1, KOV_PID_FOREGROUND); });
   KOVShMtEntry& entry = tables_.masterCache.elementAt(slot);
   const KOVMtIndexStatus before = entry.get_indexStatus();
-  suspendUntilDone(entry);
+  const SuspensionMark mark = newSuspensionMark();
+  suspendUntilDone(entry, mark);
 
   const Lock master(*this);
   const MasterFileIndex::Cursor cursor = fileIndexEntryOf(entry, Error::IndexNotFound);
@@ -144,14 +151,15 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   try {
     masterFile_.removeEntry(offset);  // from here on the index is gone, whatever becomes of us
   } catch (const KOVException&) {
-    // The tables follow the file. The index keeps its files, as the mark may not be on disk.
+    // The tables follow the file. The index keeps its files, as the mark may not be on disk. A
+    // suspension that is no longer ours has been ended, or made anew, by somebody else.
     masterFile_.readEntry(offset);
-    if (masterFile_.isValid()) {
-      entry.set_suspender(OsClProcess());
+    if (!masterFile_.isValid()) {
+      forget();
+    } else if (entry.get_suspension() == mark) {
+      entry.set_suspension({});
       entry.set_indexStatus(before);
       storeStatus(entry, before);
-    } else {
-      forget();
     }
     throw;
   }

@@ -25,7 +25,7 @@ void KOVShMtEntry::init() {
   traceFlag_ = '0';
   traceLevel_ = '0';
   reloadFlag_ = 1;
-  suspender_ = {};
+  suspension_ = {};
 }
 
 void KOVShMtEntry::decrementAccessCounter() {

@@ -78,8 +78,15 @@ bool KOVIndexCatalogEntryProxy::isSuspended() const {
 
 void KOVIndexCatalogEntryProxy::suspendReadOnly() { catalog_.suspendReadOnly(masterEntry_); }
 void KOVIndexCatalogEntryProxy::suspend() { catalog_.suspendAll(masterEntry_); }
-void KOVIndexCatalogEntryProxy::suspendUntilDone() { catalog_.suspendUntilDone(masterEntry_); }
-void KOVIndexCatalogEntryProxy::endOwnSuspension() { catalog_.endOwnSuspension(masterEntry_); }
+void KOVIndexCatalogEntryProxy::suspendUntilDone() {
+  ownSuspension_ = catalog_.newSuspensionMark();
+  catalog_.suspendUntilDone(masterEntry_, ownSuspension_);
+}
+
+void KOVIndexCatalogEntryProxy::endOwnSuspension() {
+  catalog_.endOwnSuspension(masterEntry_, ownSuspension_);
+}
+
 void KOVIndexCatalogEntryProxy::resume() { catalog_.resume(masterEntry_); }
 
 void KOVIndexCatalogEntryProxy::prepareBackgroundProxy() {

@@ -2,7 +2,10 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <semaphore>
+#include <thread>
 
+#include "code/headers/admin/administration.h"
 #include "code/headers/indexing/index_factory.h"
 #include "code/headers/indexing/index_file_service.h"
 #include "tests/support/file_faults.h"
@@ -364,6 +367,57 @@ TEST(SuspendIndex, NeverWritesTheStoppingStatusToTheFile) {
   EXPECT_EQ(suspender.wait(), 0);
   instance.restart();
   EXPECT_EQ(instance.open("DOCS")->status(), IndexState::Suspended);
+}
+
+// A clear and a delete run on two tasks of one process. The operator resumes the index in the
+// middle of the clear, and the delete suspends it again: the end of the clear leaves the delete's
+// suspension alone.
+TEST(SuspendIndex, OneThatLastsUntilDoneIsEndedByItsMakerOnly) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  const ShortPauses shortPauses;
+  const auto clear = instance.open("DOCS");
+  clear->suspendUntilDone();
+  clear->resume();
+
+  std::binary_semaphore suspended(0);
+  std::binary_semaphore clearEnded(0);
+  std::jthread deletion([&] {
+    const auto index = instance.open("DOCS");
+    index->suspendUntilDone();
+    suspended.release();
+    clearEnded.acquire();
+    EXPECT_TRUE(index->isSuspended());
+    index->endOwnSuspension();
+  });
+  suspended.acquire();
+  clear->endOwnSuspension();
+  EXPECT_TRUE(clear->isSuspended());
+  clearEnded.release();
+  deletion.join();
+  EXPECT_EQ(clear->status(), IndexState::Active);
+}
+
+// A killed clear leaves its suspension in the master cache. Whoever asks for the state of the index
+// then is told the one that it had before, which the operator had made queries only.
+TEST(SuspendIndex, OneWhoseMakerWasKilledIsNotReported) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  {
+    const ShortPauses shortPauses;
+    instance.open("DOCS")->suspendReadOnly();
+  }
+  ChildProcess clear([&](Peer& parent) {
+    const ShortPauses shortPauses;
+    const auto index = instance.open("DOCS");
+    index->suspendUntilDone();
+    parent.notifyAndHang();
+  });
+  ASSERT_TRUE(clear.await());
+  KOVAdministration administration(instance.environment(), KOVIndexID("DOCS"));
+  EXPECT_EQ(administration.status(), IndexState::Suspended);
+  clear.kill();
+  EXPECT_EQ(administration.status(), IndexState::QueriesOnly);
 }
 
 TEST(DeleteIndex, ARefusalGivesBackItsUse) {

@@ -165,6 +165,7 @@ TEST_F(Commands, OnlyTheOperatorsSuspensionOutlivesTheServer) {
     ASSERT_TRUE(eventually([&] { return status() == KOVSUSPENDED; }));
     instance.server().kill();
     instance.startServer();
+    EXPECT_TRUE(hasState("02", "00", "00", "00", "00"));
     EXPECT_TRUE(answers("KOVSRCHIDOC", schedule));
     EXPECT_TRUE(hasState("02", "01", "00", "00", "00"));
     EXPECT_TRUE(answers("KOVCLRIQ", kDocs, "0009 004A C1 00000001"));

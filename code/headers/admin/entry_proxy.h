@@ -5,6 +5,7 @@
 
 #include "code/headers/admin/admin_records.h"
 #include "code/headers/admin/index_info.h"
+#include "code/headers/admin/master_entry.h"
 #include "code/headers/admin/process_type.h"
 
 namespace orn {
@@ -60,6 +61,8 @@ class KOVIndexCatalogEntryProxy {
   bool isSuspended() const;
   void suspendReadOnly();
   void suspend();
+  // A clear's suspension. `endOwnSuspension` ends the one that this proxy's last
+  // `suspendUntilDone` made, also when that raised, and never one that somebody else made.
   void suspendUntilDone();
   void endOwnSuspension();
   void resume();
@@ -135,6 +138,7 @@ class KOVIndexCatalogEntryProxy {
   KOV_PID_PROCESS_TYPE processType_;
   int position_ = 0;
   std::uint32_t reservations_ = 0;
+  SuspensionMark ownSuspension_;
 
   // The controllers point at the handler, and later ones at the update's, so the order matters.
   std::unique_ptr<KOVAtElementHandler> handler_;

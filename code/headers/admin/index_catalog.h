@@ -1,6 +1,7 @@
 // A process's door to the indexes of its instance.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -86,12 +87,17 @@ class KOVIndexCatalog {
   // process that still uses it. 1047 or 1048 when it is already that far suspended.
   void suspendReadOnly(KOVShMtEntry& entry);
   void suspendAll(KOVShMtEntry& entry);
-  // As `suspendAll`, for a clear or a delete: the suspension is not stored, and ends with the
-  // calling process at the latest. Whoever next finds it after that process died ends it.
-  void suspendUntilDone(KOVShMtEntry& entry);
-  // Ends the suspension of `suspendUntilDone`, if it still lasts, with the status that the index
-  // had before it. Nothing is written.
-  void endOwnSuspension(KOVShMtEntry& entry);
+  // A mark that no other suspension on this machine carries, for as long as this process lives.
+  SuspensionMark newSuspensionMark();
+  // As `suspendAll`, for a clear or a delete: the suspension carries `mark`, which is not stored,
+  // and ends with the calling process at the latest. Whoever next finds it after that process
+  // died ends it. A failure may leave the suspension in place, so the caller keeps the mark to
+  // end it.
+  void suspendUntilDone(KOVShMtEntry& entry, const SuspensionMark& mark);
+  // Ends the suspension that carries `mark`, if it still lasts, with the status that the index had
+  // before it. A suspension that somebody else made stays, and an empty mark ends nothing.
+  // Nothing is written.
+  void endOwnSuspension(KOVShMtEntry& entry, const SuspensionMark& mark);
   void resume(KOVShMtEntry& entry);
 
   // Appends every index, in order of creation.
@@ -118,7 +124,7 @@ class KOVIndexCatalog {
   MasterFileIndex::Cursor reserveFileIndexEntry(const KOVIndexID& id);
 
   MasterFileIndex::Cursor fileIndexEntryOf(const KOVShMtEntry& entry, Error missing);
-  void suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension, const OsClProcess& suspender);
+  void suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension, const SuspensionMark& mark);
   void endSuspensionOfTheDead(KOVShMtEntry& entry);
   void restoreStoredStatus(KOVShMtEntry& entry);
   void endUsers(const KOVIndexID& id, KOVMtIndexStatus suspension);
@@ -134,6 +140,7 @@ class KOVIndexCatalog {
   KOVQZEnvironment& environment_;
   KOVMtFile masterFile_;
   KOVShTablesContainer tables_;
+  std::atomic<std::uint32_t> lastSuspensionSerial_ = 0;
 };
 
 }  // namespace orn

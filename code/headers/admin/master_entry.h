@@ -24,11 +24,21 @@ enum KOVMtIndexStatus : std::uint8_t {
   KOVSTOPPING = 6,     // the instance is going down; never in the master file
 };
 
+// Who made a suspension that lasts only while a clear or a delete works: the process, and a number
+// that no other suspension of that process has. Empty for a suspension that the operator made.
+struct SuspensionMark {
+  OsClProcess maker;
+  std::uint32_t serial = 0;
+
+  bool operator==(const SuspensionMark&) const = default;
+};
+
 // Changed under the master mutex only. An entry stays in its slot while its access counter is above
 // zero, so whoever is counted there may read it without the mutex.
 class KOVShMtEntry {
  public:
-  // Resets the status, the suspender, the access counter, the trace fields and the reload flag.
+  // Resets the status, the suspension mark, the access counter, the trace fields and the reload
+  // flag.
   void init();
 
   KOVMtIndexStatus get_indexStatus() const { return load(status_); }
@@ -40,10 +50,10 @@ class KOVShMtEntry {
   // The last use to end sets the last-access time.
   void decrementAccessCounter();
 
-  // The process whose clear or delete suspended the index, for as long as it runs; no process for
-  // a suspension that the operator made. Not stored: on disk the index keeps the status it had.
-  const OsClProcess& get_suspender() const { return suspender_; }
-  void set_suspender(const OsClProcess& process) { suspender_ = process; }
+  // The mark of the clear or delete that suspended the index, for as long as it runs; empty for a
+  // suspension that the operator made. Not stored: on disk the index keeps the status it had.
+  const SuspensionMark& get_suspension() const { return suspension_; }
+  void set_suspension(const SuspensionMark& mark) { suspension_ = mark; }
 
   // Set while the index's admin record has to be read from its file before the next use.
   bool get_reloadFlag() const { return load(reloadFlag_) != 0; }
@@ -72,7 +82,7 @@ class KOVShMtEntry {
   void set_traceFlag(char flag) { traceFlag_ = flag; }
   void set_traceLevel(char level) { traceLevel_ = level; }
 
-  // The access counter, the suspender and the reload flag are not stored; `read` zeroes the
+  // The access counter, the suspension mark and the reload flag are not stored; `read` zeroes the
   // counter and keeps the others.
   void write(KOVMediaInterface& media) const;
   void read(KOVMediaInterface& media);
@@ -99,7 +109,7 @@ class KOVShMtEntry {
   KOVLibID libraryID_;
   KOVIdxDescription description_;
   std::int32_t reloadFlag_ = 1;
-  OsClProcess suspender_;
+  SuspensionMark suspension_;
 };
 
 std::ostream& operator<<(std::ostream& out, const KOVShMtEntry& entry);
