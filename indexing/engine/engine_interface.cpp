@@ -82,6 +82,9 @@ void KOVIndexEngineInterface::raiseNamingFailedFile(const KOVException& error) {
   std::vector<std::string> inserts = error.inserts();
   if (std::ranges::find(inserts, failure->path) == inserts.end()) inserts.push_back(failure->path);
   inserts.push_back(os::errorText(failure->error));
+  // Told now, and so forgotten: a door that called this one, as startDocument calls
+  // removeDocument, passes the error on as it is.
+  os::forgetFileFailures();
   KOVException(error.code(), std::move(inserts), error.location()).logAndThrow();
 }
 
