@@ -72,8 +72,10 @@ void KOVIndexEngineInterface::releaseRun() {
   table_.reset();
 }
 
-void KOVIndexEngineInterface::raiseReason(ReasonId reason) {
-  raise(reasexc::getExcID(reason.view()), reason);
+void KOVIndexEngineInterface::raiseReason(ReasonId reason, std::string_view failure) {
+  const Error error = reasexc::getExcID(reason.view());
+  if (failure.empty()) raise(error, reason);
+  raise(error, reason, failure);
 }
 
 void KOVIndexEngineInterface::raiseNamingFailedFile(const KOVException& error) {
