@@ -167,7 +167,7 @@ TEST_F(Server, PassesOverEmptyChunksButNotForEver) {
   Bytes endless;
   for (int i = 0; i < 4096; ++i) appendBytes(endless, empty);
   int error = 0;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (error == 0 && std::chrono::steady_clock::now() < giveUp) {
     error = client.socket().send(endless);
     if (error == 0) error = client.socket().flush();
