@@ -19,7 +19,8 @@ class Renumbering {
   static constexpr std::uint32_t kDropped = 0;
 
   // Reads what `reorgDox` has left. Returns 0, or another code with "RI608" or "RI609"; the latter
-  // also when the records do not give the counts that `reorgDox` decided.
+  // also when the records do not give the counts that `reorgDox` decided, and then
+  // `control.failure` says so.
   [[nodiscard]] std::uint32_t load(KOVIndexType type, Pavrcpo& control, ReasonId& reason);
 
   // For a number that was given to a document, in constant time.

@@ -28,6 +28,8 @@ struct Pavrcpo {
   Sdmibuff& session;
   ReorgCounts counts;
   RecordSortPtr sort;  // from `reorgDixDex` to `reorgPutDex`
+  // Set beside the reason by a step whose reason id stands for more than one failure, to say which.
+  std::string_view failure;
 };
 
 // Decides the new numbering (see renumbering.h), leaves the old free numbers as session records,

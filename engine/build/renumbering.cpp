@@ -10,6 +10,8 @@ namespace {
 
 constexpr ReasonId kFirstRecordGet = "RI608";
 constexpr ReasonId kRecordGet = "RI609";
+constexpr std::string_view kRecordsDisagree =
+    "the records of free numbers disagree with the counts decided from them";
 
 std::optional<Span> spanAtOrAbove(Pavrcpo& control, std::string_view item, std::uint32_t from,
                                   ReasonId reason = kRecordGet) {
@@ -87,9 +89,10 @@ std::uint32_t Renumbering::load(KOVIndexType type, Pavrcpo& control, ReasonId& r
     UpdateNumbers numbers(primarySpans_ * kDocumentsPerSpan, updateNumbers_);
     const NumberingOutcome outcome = renumber(type, old, numbers);
     // The records are not those from which `reorgDox` decided.
-    require(outcome.emptiedUpdateSpans == control.counts.emptiedUpdateSpans &&
-                outcome.lastMovedDocument == control.counts.lastMovedDocument,
-            kRecordGet);
+    const bool agree = outcome.emptiedUpdateSpans == control.counts.emptiedUpdateSpans &&
+                       outcome.lastMovedDocument == control.counts.lastMovedDocument;
+    if (!agree) control.failure = kRecordsDisagree;
+    require(agree, kRecordGet);
     return 0;
   } catch (const StepFailure& failure) {
     reason = failure.reason;

@@ -72,8 +72,10 @@ void KOVIndexEngineInterface::releaseRun() {
   table_.reset();
 }
 
-void KOVIndexEngineInterface::raiseReason(ReasonId reason) {
-  raise(reasexc::getExcID(reason.view()), reason);
+void KOVIndexEngineInterface::raiseReason(ReasonId reason, std::string_view failure) {
+  const Error error = reasexc::getExcID(reason.view());
+  if (failure.empty()) raise(error, reason);
+  raise(error, reason, failure);
 }
 
 void KOVIndexEngineInterface::raiseNamingFailedFile(const KOVException& error) {
@@ -82,6 +84,9 @@ void KOVIndexEngineInterface::raiseNamingFailedFile(const KOVException& error) {
   std::vector<std::string> inserts = error.inserts();
   if (std::ranges::find(inserts, failure->path) == inserts.end()) inserts.push_back(failure->path);
   inserts.push_back(os::errorText(failure->error));
+  // Told now, and so forgotten: a door that called this one, as startDocument calls
+  // removeDocument, passes the error on as it is.
+  os::forgetFileFailures();
   KOVException(error.code(), std::move(inserts), error.location()).logAndThrow();
 }
 

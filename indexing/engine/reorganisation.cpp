@@ -95,7 +95,7 @@ const Renumbering& KOVIndexEngineInterface::renumbering() {
 
   Renumbering loaded;
   if (ReasonId reason; loaded.load(get_indexType(), *reorgControl_, reason) != 0) {
-    raiseReason(reason);
+    raiseReason(reason, reorgControl_->failure);
   }
   return renumbering_.emplace(std::move(loaded));
 }
@@ -107,7 +107,7 @@ void KOVIndexEngineInterface::reorgDlu(ReorgCounts& counts, Sdmibuff& session, R
 }
 
 void KOVIndexEngineInterface::reorgDocLadn(Pavrcpo& control, ReasonId& reason, Pavalct& table) {
-  if (reorgDixDex(get_indexType(), control, reason) != 0) raiseReason(reason);
+  if (reorgDixDex(get_indexType(), control, reason) != 0) raiseReason(reason, control.failure);
   table.release(KovAllocationType::Step);
 }
 

@@ -111,6 +111,8 @@ int Socket::readAvailable(std::size_t most) {
 
 int Socket::readInto(ByteSpan into, std::size_t& count) {
   if (const int error = flush()) return error;
+  // A peer that always has more ready is never waited for, and would otherwise never be late.
+  if (inputDeadline_ && inputDeadline_->expired()) return ETIMEDOUT;
   const int flags = stallLimit_ == kPatient ? 0 : MSG_DONTWAIT;
   for (;;) {
     const ssize_t got = TEMP_FAILURE_RETRY(recv(socket_.get(), into.data(), into.size(), flags));

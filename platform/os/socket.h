@@ -14,9 +14,9 @@ namespace orn::os {
 // One end of a connection. What is sent is collected until `flush` or the next wait for input, and
 // input is read ahead, so a small request and its reply take one system call each.
 //
-// A wait in which nothing moves for the stall limit, a wait for input past the input deadline, or a
-// wait to send once the waits to send have taken their limit, is ETIMEDOUT; a connection that the
-// other end has closed is ECONNRESET or EPIPE.
+// A wait in which nothing moves for the stall limit, a read or a wait for input past the input
+// deadline, or a wait to send once the waits to send have taken their limit, is ETIMEDOUT; a
+// connection that the other end has closed is ECONNRESET or EPIPE.
 class Socket {
  public:
   static constexpr Milliseconds kPatient{-1};
@@ -41,7 +41,8 @@ class Socket {
     return ByteView(input_).subspan(inputStart_, inputEnd_ - inputStart_);
   }
 
-  // Bounds every wait for input from now on, however often bytes trickle in; none by default.
+  // Bounds every wait for input from now on, however often bytes trickle in, and after it no more
+  // is read, however much is ready; what was read ahead still is. None by default.
   void setInputDeadline(std::optional<Deadline> deadline) { inputDeadline_ = deadline; }
   const std::optional<Deadline>& inputDeadline() const { return inputDeadline_; }
   // Bounds the time that all waits to send may take together from now on, so that a peer that

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/services/scope_guard.h"
+#include "platform/services/trace.h"
 #include "tests/indexing/engine_rig.h"
 #include "tests/support/file_faults.h"
 
@@ -161,6 +162,39 @@ TEST_F(EngineFailures, AFullBatchOfRemovalsThatCannotBeLookedUpOrWrittenEndsTheR
   }
   std::filesystem::resize_file(rig.dataFile("orndexp1.dat"), 61440);
   EXPECT_RAISES(removeOften(), errorFor("BII60"));
+}
+
+// A document that is started is first noted for removal: a failure there is the start's, and is
+// told once, with the file and the reason once.
+TEST_F(EngineFailures, AFailedStartOfADocumentNamesTheFileOnce) {
+  TempDirectory traceDirectory;
+  const ScopedVariable traceFile("ORN_TRACE", traceDirectory / "trace");
+  KOVTrace::init();
+  const ScopeExit endTrace([] { KOVTrace::deinit(); });
+
+  std::string removals;
+  const FileFaults fullDisk([&](FileOperation operation, std::string_view path) {
+    return operation == FileOperation::Write && path == removals ? ENOSPC : 0;
+  });
+  try {
+    rig.collect([&] {
+      removals = rig.workFile("orndlo1");
+      for (int i = 0; i < 5000; ++i) rig.add(idOf(2));
+    });
+    FAIL();
+  } catch (const KOVException& error) {
+    EXPECT_EQ(error.getServerRC(), errorFor("BII44"));
+    EXPECT_THAT(error.inserts(),
+                testing::ElementsAre("BII44", removals, "No space left on device"));
+  }
+  // Where the error arose it could not name the file yet; the record that does is written once.
+  const std::string trace(asText(readFile(traceDirectory / "trace")));
+  int toldWithTheReason = 0;
+  for (std::size_t at = 0; (at = trace.find("No space left on device", at)) != trace.npos; ++at) {
+    ++toldWithTheReason;
+  }
+  EXPECT_EQ(toldWithTheReason, 1);
+  EXPECT_EQ(rig.stored().live, before);
 }
 
 TEST_F(EngineFailures, AMissingOrDamagedDataSetNamesTheStep) {

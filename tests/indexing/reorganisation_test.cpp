@@ -151,7 +151,23 @@ TEST(Reorganisation, RefusesRecordsThatDoNotGiveTheNumberingDecided) {
     }
     ASSERT_FALSE(control.session.put(control.scb, kFreeUpdateItem, lost).failed());
   };
-  EXPECT_RAISES(rig.reorganise(), errorFor("RI609"));
+  // The reason also stands for records that cannot be read, so the text says which it is.
+  const auto insertsOfFailure = [&] {
+    try {
+      rig.reorganise();
+    } catch (const KOVException& error) {
+      EXPECT_EQ(error.getServerRC(), errorFor("RI609"));
+      return error.inserts();
+    }
+    ADD_FAILURE() << "the reorganisation went through";
+    return std::vector<std::string>();
+  };
+  EXPECT_THAT(insertsOfFailure(), testing::ElementsAre("RI609", testing::HasSubstr("disagree")));
+  EXPECT_EQ(rig.stored().live, before);
+  rig.engine.onReorgControl = [](Pavrcpo& control) {
+    ASSERT_TRUE(sdmclose(control.scb, "KOVSDY01").ok());  // where the update range's records are
+  };
+  EXPECT_THAT(insertsOfFailure(), testing::ElementsAre("RI609"));
   EXPECT_EQ(rig.stored().live, before);
 
   rig.engine.onReorgControl = {};

@@ -77,9 +77,6 @@ TEST_F(Transfer, ReportsEachFailureWithItsCode) {
 
   wire = hex("00000000 00000000 02000000 00800000 00000000");
   EXPECT_EQ(CsRecvData(&block, segment), 116);
-  wire = hex("00000000 01000000 02000000 00000000 00000000");
-  taken = 0;
-  EXPECT_EQ(CsRecvData(&block, segment), 116);
   CsSendData(&block, Bytes(ReceivedSegment::kMaxSize, 0), false, 0);
   CsSendData(&block, Bytes(ReceivedSegment::kMaxSize + 1, 0), false, 0);
   EXPECT_EQ(CsRecvData(&block, segment), 0);
@@ -88,6 +85,24 @@ TEST_F(Transfer, ReportsEachFailureWithItsCode) {
   broken = true;
   EXPECT_RAISES(KOVDsBuffer(&block).send(false, 0), Error::SendFailed);
   EXPECT_EQ(static_cast<int>(block.slot().get_status()), 6);
+}
+
+TEST_F(Transfer, PassesOverEmptyChunksWhereverTheyStand) {
+  wire =
+      hex("01000000 01000000 02000000 00000000 05000000"
+          "01000000 01000000 02000000 02000000 05000000 'ab'"
+          "01000000 01000000 02000000 00000000 05000000"
+          "01000000 01000000 02000000 00000000 05000000"
+          "01000000 01000000 02000000 01000000 05000000 'c'"
+          "00000000 00000000 03000000 00000000 09000000");
+  ReceivedSegment segment;
+  ASSERT_EQ(CsRecvData(&block, segment), 0);
+  EXPECT_EQ(segment.data, hex("'abc'"));
+  // Those of the last chunk.
+  EXPECT_FALSE(segment.more);
+  EXPECT_EQ(segment.formatWord, 3);
+  EXPECT_EQ(segment.value, 9);
+  EXPECT_EQ(unread(), 0);
 }
 
 TEST(StreamEnd, IsAfterTheLastChunkOfTheLastSegment) {
@@ -103,7 +118,10 @@ TEST(StreamEnd, IsAfterTheLastChunkOfTheLastSegment) {
       {"00000000 01000000 02000000 01000000 00000000 'a' "
        "00000000 00000000 02000000 00000000 00000000",
        Seen::Whole},
-      {"00000000 01000000 02000000 00000000 00000000", Seen::Nonsense},
+      {"00000000 01000000 02000000 00000000 00000000", Seen::Part},
+      {"00000000 01000000 02000000 00000000 00000000 "
+       "00000000 00000000 02000000 00000000 00000000",
+       Seen::Whole},
       {"00000000 00000000 02000000 00800000 00000000", Seen::Nonsense},
   };
   for (const auto& c : cases) EXPECT_EQ(StreamEnd().look(hex(c.bytes)), c.seen) << c.bytes;

@@ -128,14 +128,52 @@ TEST_F(Server, AnswersAMalformedRequestWithItsCodeAndStaysInStep) {
 }
 
 TEST_F(Server, ClosesAConnectionWhoseChunksMakeNoSense) {
-  // Too long a chunk, and an empty one that is not the last of its segment.
-  for (const char* header : {"00000000 00000000 02000000 00800000 00000000",
-                             "01000000 01000000 02000000 00000000 00000000"}) {
-    Connection client(instance.location());
-    ASSERT_EQ(client.socket().send(hex(header)), 0);
-    EXPECT_EQ(client.receiveReply().code, 116) << header;
-    EXPECT_TRUE(isClosed(client)) << header;
+  Connection client(instance.location());
+  ASSERT_EQ(client.socket().send(hex("00000000 00000000 02000000 00800000 00000000")), 0);
+  EXPECT_EQ(client.receiveReply().code, 116);
+  EXPECT_TRUE(isClosed(client));
+}
+
+TEST_F(Server, PassesOverEmptyChunksButNotForEver) {
+  {
+    const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
+    instance.startServer(1);
   }
+  // A segment's chunk of `data`, behind its header.
+  const auto chunk = [](bool moreSegments, bool moreChunks, ByteView data = {}) {
+    const auto header = ChunkHeader{.moreSegments = moreSegments,
+                                    .moreChunks = moreChunks,
+                                    .length = static_cast<std::uint32_t>(data.size())}
+                            .encode();
+    Bytes bytes(header.begin(), header.end());
+    appendBytes(bytes, data);
+    return bytes;
+  };
+  // An empty segment, and then the ping in two with empty chunks before, among and after its parts.
+  const std::size_t half = ping.size() / 2;
+  const Bytes empty = hex("01000000 01000000 02000000 00000000 00000000");
+  Bytes request = empty;
+  for (const Bytes& part :
+       {chunk(true, false), chunk(true, true, ByteView(ping).first(half)), empty,
+        chunk(true, false), chunk(false, true), chunk(false, true, ByteView(ping).subspan(half)),
+        chunk(false, true), chunk(false, false)}) {
+    appendBytes(request, part);
+  }
+  Connection client(instance.location());
+  ASSERT_EQ(client.socket().send(request), 0);
+  EXPECT_EQ(client.receiveReply().code, 0);
+
+  // A client that sends nothing else is dropped when the time for its request is up.
+  Bytes endless;
+  for (int i = 0; i < 4096; ++i) appendBytes(endless, empty);
+  int error = 0;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (error == 0 && std::chrono::steady_clock::now() < giveUp) {
+    error = client.socket().send(endless);
+    if (error == 0) error = client.socket().flush();
+  }
+  EXPECT_NE(error, 0);
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
 }
 
 TEST_F(Server, ClientsWhoseRequestsTrickleInTakeNoTask) {

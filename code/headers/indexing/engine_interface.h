@@ -153,7 +153,8 @@ class KOVIndexEngineInterface : public KOVEngine {
     std::array<bool, kReorgPools.size()> poolIsOpen{};
   };
 
-  [[noreturn]] static void raiseReason(ReasonId reason);
+  // `failure` says which of the things that the reason stands for went wrong, if that is needed.
+  [[noreturn]] static void raiseReason(ReasonId reason, std::string_view failure = {});
   // For the handler of an error that a run raised: raises it again with the file that could not be
   // changed on the way, and why. A step's reason alone does not tell that the disk is full.
   [[noreturn]] static void raiseNamingFailedFile(const KOVException& error);

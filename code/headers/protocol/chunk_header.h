@@ -3,7 +3,7 @@
 //   segment flag   1 when further segments of this request or reply follow
 //   chunk flag     1 when further chunks of this segment follow
 //   format word    2
-//   length         of the data behind the header, at most 0x7FFF; 0 only in the last chunk
+//   length         of the data behind the header, at most 0x7FFF; a chunk of 0 adds nothing
 //   value          in the last segment of a reply, the return code
 #pragma once
 
@@ -27,9 +27,9 @@ struct ChunkHeader {
             in.le<std::uint32_t>(), in.le<std::int32_t>()};
   }
 
-  // A chunk of no data says something only as the last one of its segment; a row of them would
-  // keep a receiver busy for ever.
-  bool isSound() const { return length <= kMaxLength && (length > 0 || !moreChunks); }
+  // An empty chunk may stand anywhere in its segment. A row of them without end is ended by the
+  // time limit of the request that they belong to, not here.
+  bool isSound() const { return length <= kMaxLength; }
 
   Encoded encode() const {
     Encoded bytes;
