@@ -42,13 +42,19 @@ class Server : public WireTest {
     return false;
   }
 
-  // A whole request as one chunk, ready to be cut anywhere.
-  static Bytes inOneChunk(ByteView request) {
-    const auto header = ChunkHeader{.length = static_cast<std::uint32_t>(request.size())}.encode();
-    Bytes chunk(header.begin(), header.end());
-    appendBytes(chunk, request);
-    return chunk;
+  // One chunk of `data`, behind its header.
+  static Bytes chunkOf(ByteView data, bool moreSegments = false, bool moreChunks = false) {
+    const auto header = ChunkHeader{.moreSegments = moreSegments,
+                                    .moreChunks = moreChunks,
+                                    .length = static_cast<std::uint32_t>(data.size())}
+                            .encode();
+    Bytes bytes(header.begin(), header.end());
+    appendBytes(bytes, data);
+    return bytes;
   }
+
+  // A whole request as one chunk, ready to be cut anywhere.
+  static Bytes inOneChunk(ByteView request) { return chunkOf(request); }
 
   static bool isClosed(Connection& client) {
     return errorOf([&] { client.receiveReply(); }) == static_cast<int>(Error::ConnectionLost);
@@ -139,15 +145,8 @@ TEST_F(Server, PassesOverEmptyChunksButNotForEver) {
     const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
     instance.startServer(1);
   }
-  // A segment's chunk of `data`, behind its header.
   const auto chunk = [](bool moreSegments, bool moreChunks, ByteView data = {}) {
-    const auto header = ChunkHeader{.moreSegments = moreSegments,
-                                    .moreChunks = moreChunks,
-                                    .length = static_cast<std::uint32_t>(data.size())}
-                            .encode();
-    Bytes bytes(header.begin(), header.end());
-    appendBytes(bytes, data);
-    return bytes;
+    return chunkOf(data, moreSegments, moreChunks);
   };
   // An empty segment, and then the ping in two with empty chunks before, among and after its parts.
   const std::size_t half = ping.size() / 2;
@@ -439,15 +438,7 @@ TEST_F(Server, RunsOnceForAnInstanceAndStartsAgainAfterAKill) {
 
 // Segments of several chunks, a last segment with no data, and requests sent one behind the other.
 TEST_F(Server, TakesEveryFormOfRequestThatTheWireAllows) {
-  const auto chunk = [](ByteView data, bool moreSegments, bool moreChunks) {
-    const auto header = ChunkHeader{.moreSegments = moreSegments,
-                                    .moreChunks = moreChunks,
-                                    .length = static_cast<std::uint32_t>(data.size())}
-                            .encode();
-    Bytes bytes(header.begin(), header.end());
-    appendBytes(bytes, data);
-    return bytes;
-  };
+  const auto chunk = chunkOf;
   const ByteView p(ping);
   Bytes wire = chunk(p.first(10), true, false);
   appendBytes(wire, chunk(p.subspan(10, 5), true, true));
