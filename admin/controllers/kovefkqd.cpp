@@ -1,4 +1,6 @@
 // The queue controller.
+#include <utility>
+
 #include "code/headers/admin/element_handler.h"
 #include "code/headers/admin/queue_controller.h"
 #include "code/headers/admin/update_controller.h"
@@ -62,11 +64,32 @@ void KOVQueueCtr::waitForTurn() {
   adoptRunMutex();
 }
 
+// What fails after the end's commit is letting go of the element lock or of a mutex, which the
+// trace shows: the record counts what the run queued, so the run has succeeded.
+void KOVQueueCtr::stop() {
+  keepCommittedEnd([this] { ExclusiveCtr::stop(); });
+}
+
+void KOVQueueCtr::cancel() {
+  keepCommittedEnd([this] { ExclusiveCtr::cancel(); });
+}
+
+void KOVQueueCtr::keepCommittedEnd(const std::function<void()>& end) {
+  endCommitted_ = false;
+  try {
+    end();
+  } catch (const KOVException&) {
+    if (!std::exchange(endCommitted_, false)) throw;
+  }
+  endCommitted_ = false;
+}
+
 // Only a start is refused for the index's status. What a run has done to the queue file by its end
 // is done, and its record has to say so even when the index was suspended meanwhile.
 void KOVQueueCtr::commit() {
   if (!begun_) handler().active();
   handler().commit();
+  endCommitted_ = begun_;
 }
 
 // It comes after the commit of the run's end, or on the way out of a run that fails: what the

@@ -209,25 +209,34 @@ TEST_F(IndexObject, AnAddThatIsCountedStaysWhenTheQueueCannotBeLetGo) {
   KOVAtOSSemElement element;
   KOVAtElementSemHandler semaphores(element);
   semaphores.open(instance.tables().masterBase.adminSetKey(index()->getPosition() - 1));
-  for (const int lost : {1, 2}) {
-    SCOPED_TRACE(lost);
+  // The mutex that is taken from the adder as its batch is counted, and how many of its holds.
+  const struct {
+    KOV_AT_SEM_MUTEX mutex;
+    int lost;
+  } cases[] = {{KOV_AT_MUTEX_QUEUE, 1}, {KOV_AT_MUTEX_QUEUE, 2}, {KOV_AT_MUTEX_ELEMENT, 1}};
+  std::vector<std::string> added;
+  for (const auto& [mutex, lost] : cases) {
+    const std::string id = std::to_string(added.size() + 1);
+    SCOPED_TRACE(id);
     bool appended = false;
     int released = 0;
     const FileFaults slip([&](os::FileOperation operation, std::string_view path) {
       appended = appended || path.ends_with(kQueueFileName);
       const bool countsTheBatch =
           operation == os::FileOperation::Rename && appended && path.ends_with(kAdminFileName);
-      for (; countsTheBatch && released < lost; ++released) semaphores.unlock(KOV_AT_MUTEX_QUEUE);
+      for (; countsTheBatch && released < lost; ++released) semaphores.unlock(mutex);
       return 0;
     });
-    EXPECT_RAISES(add({std::to_string(lost)}), 0);
+    EXPECT_RAISES(add({id}), 0);
+    added.push_back(id);
     EXPECT_EQ(released, lost);
-    EXPECT_EQ(state()->get_qsize(), lost);
+    EXPECT_EQ(state()->get_qsize(), static_cast<int>(added.size()));
     EXPECT_FALSE(state()->get_functionStatus(KOVFCT_QUEUE)->isInProcess());
   }
   add({"next"});
   update();
-  EXPECT_EQ(documents(), (std::vector<std::string>{"1", "2", "next"}));
+  added.push_back("next");
+  EXPECT_EQ(documents(), added);
 }
 
 TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {

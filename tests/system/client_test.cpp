@@ -419,6 +419,7 @@ TEST_F(OrnInstance, StartsAServerWithTheTasksAsked) {
   stop();
   EXPECT_THAT(sh.fails("orn start --tasks 0"), HasSubstr("--tasks"));
   EXPECT_EQ(sh.ok("orn start --tasks 3"), "started\n");
+  EXPECT_THAT(sh.ok("orn start --tasks 4"), HasSubstr("already running, with the tasks that it"));
   EXPECT_THAT(sh.ok("cat \"$ORN_INSTANCE/orn.log\""), HasSubstr("serving with 3 tasks"));
   EXPECT_EQ(sh.hits("D cat"), "a");
 }

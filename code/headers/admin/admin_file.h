@@ -28,7 +28,8 @@ class KOVAtFileHeader final : public KOVPersistency {
 };
 
 // Call `init` or `create` first. The caller holds the index's element lock, or the master mutex
-// while nobody else knows the index yet.
+// while nobody else knows the index yet. One that only reads may hold neither, as `write` replaces
+// the file in one rename; it reads the last record written, or one that is about to be replaced.
 class KOVAtFile {
  public:
   KOVAtFile(const KOVLocation& directory, const char* fileName);

@@ -1,6 +1,8 @@
 // The controller of an index's queue of scheduled documents.
 #pragma once
 
+#include <functional>
+
 #include "code/headers/admin/exclusive_controller.h"
 
 namespace orn {
@@ -18,6 +20,8 @@ class KOVQueueCtr final : public ExclusiveCtr {
 
   // Waits for its turn while the queue is busy, and raises 1061 after twelve seconds.
   void start() override;
+  void stop() override;
+  void cancel() override;
   // The mutex alone keeps the queue's users apart, so a mark that was left behind does no harm.
   void repair() override {}
   int isReady() const override;
@@ -40,6 +44,8 @@ class KOVQueueCtr final : public ExclusiveCtr {
   // Releases the queue's mutex once. A failure is in the trace, and is not raised: by then the
   // run's end is committed, or the run is failing already, and what the record says stands.
   void letGo();
+  // Runs `end`, and passes its failure on only while the end of the run is not on disk.
+  void keepCommittedEnd(const std::function<void()>& end);
   void waitForTurn();
   void markStarted() override;
   void markSucceeded() override;
@@ -48,7 +54,8 @@ class KOVQueueCtr final : public ExclusiveCtr {
 
   std::int32_t qSize_ = 0;
   bool updateRunning_;
-  bool begun_ = false;  // the start of the run is committed
+  bool begun_ = false;         // the start of the run is committed
+  bool endCommitted_ = false;  // and then its end, by the `stop` or `cancel` under way
 };
 
 }  // namespace orn

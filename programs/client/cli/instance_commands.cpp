@@ -25,7 +25,12 @@ ExitCode start(Session& session) {
   const KOVLocation& instance = session.instance();
   // The programs inherit our directory, and must not keep a disk from being unmounted.
   if (chdir(instance.get_value()) != 0) raise(Error::FileOpen, instance, os::errorText(errno));
-  say(startInstance(session.settings(), session.arguments.tasks) ? "started" : "already running");
+  const std::uint32_t tasks = session.arguments.tasks;
+  const bool started = startInstance(session.settings(), tasks);
+  // A server that runs is not stopped for a new number of tasks: its clients would lose their work.
+  say(started     ? "started"
+      : tasks > 0 ? "already running, with the tasks that it was started with; `orn stop` first"
+                  : "already running");
   return kSuccess;
 }
 
