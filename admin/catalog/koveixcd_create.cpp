@@ -164,7 +164,7 @@ void KOVIndexCatalog::refuseTakenDirectories(const KOVIndexInfo& info,
   const auto refuseIfTaken = [&](const std::string& path) {
     if (std::ranges::find(newPaths, path) != std::end(newPaths)) raise(Error::DirectoryInUse, path);
   };
-  refuseIfTaken(resolved(settings_.get_dataPath().view()));
+  refuseIfTaken(home);
   refuseIfTaken(resolved(settings_.get_workPath().view()));
   masterFile_.forEachEntry([&](const KOVShMtEntry& other, std::int32_t) {
     if (!masterFile_.isValid()) return;

@@ -12,15 +12,6 @@ namespace {
 constexpr std::int32_t kWaitLimitMs = 12'000;
 constexpr std::int32_t kWaitSliceMs = 500;
 
-// Its failure was written to the trace as it was raised.
-template <typename Release>
-void releaseRegardless(const Release& release) {
-  try {
-    release();
-  } catch (const KOVException&) {
-  }
-}
-
 }  // namespace
 
 KOVQueueCtr::KOVQueueCtr(KOVQZEnvironment& environment, KOVAtElementHandler& handler,
@@ -92,15 +83,17 @@ void KOVQueueCtr::commit() {
   endCommitted_ = begun_;
 }
 
-// It comes after the commit of the run's end, or on the way out of a run that fails: what the
-// queue's record says is settled either way, and an add that it counts must not be reported failed.
 void KOVQueueCtr::releaseMutexes() {
   begun_ = false;
-  releaseRegardless([this] { ExclusiveCtr::releaseMutexes(); });
+  ExclusiveCtr::releaseMutexes();
 }
 
+// Its failure was written to the trace as it was raised.
 void KOVQueueCtr::letGo() {
-  releaseRegardless([this] { semaphores().unlock(KOV_AT_MUTEX_QUEUE); });
+  try {
+    semaphores().unlock(KOV_AT_MUTEX_QUEUE);
+  } catch (const KOVException&) {
+  }
 }
 
 void KOVQueueCtr::markStarted() {
