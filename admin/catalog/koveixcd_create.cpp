@@ -100,7 +100,7 @@ void checkNameAndPaths(const KOVIndexInfo& info, const KOVLibraryInfo& library,
 bool mayBeDocumentsFolder(const KOVShMtEntry& index) {
   try {
     KOVAtFile file(index.get_dataPath(), kAdminFileName);
-    file.init();
+    file.initForReading();
     KOVShAtEntry stored;
     Persistent record(stored);
     if (!file.read(record)) return true;

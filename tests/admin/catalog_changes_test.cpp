@@ -1,5 +1,6 @@
 // Creating, suspending, resuming and deleting indexes, also with kills and a failing disk.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -247,6 +248,32 @@ TEST(CreateIndex, KnowsADirectoryThroughEveryMountOfIt) {
   });
   if (!mounted) GTEST_SKIP() << "this process may not make a mount namespace of its own";
   EXPECT_EQ(instance.indexNames(), (std::vector<std::string>{"P", "A"}));
+}
+
+// Whether another index's library names a folder of documents, create learns from its admin file,
+// which it only reads.
+TEST(CreateIndex, ReadsAnotherIndexsAdminFileThatCannotBeWritten) {
+  const TestInstance instance;
+  KOVLibraryInfo library;
+  library.set_serverLS(KOVLibraryService("server"));
+  library.set_id(KOVLibID(instance / "S/documents/"));
+  instance.createIndex(instance.infoFor("S"), library);
+  const std::string adminFile = instance / "S/data/ornadmtb.dat";
+  ASSERT_EQ(chmod(adminFile.c_str(), 0444), 0);
+  const auto create = [&] {
+    instance.createIndex(indexAt("IN_S", instance / "S/documents/data", instance / "IN_S"));
+  };
+
+  if (geteuid() != 0) {
+    create();
+  } else if (!inOwnMountNamespace([&] {
+               // Root may write to any file that a mode closes.
+               bindMount(instance / "S/data", instance / "S/data", true);
+               create();
+             })) {
+    GTEST_SKIP() << "this process may not make a mount namespace of its own";
+  }
+  EXPECT_EQ(instance.indexNames(), (std::vector<std::string>{"S", "IN_S"}));
 }
 
 // The homes that the client makes in the instance are no documents of a folder above it: whoever
