@@ -1,7 +1,9 @@
 // The index catalog: creating an index.
 #include <algorithm>
+#include <optional>
 
 #include "admin/catalog/catalog_lock.h"
+#include "admin/catalog/directory_place.h"
 #include "admin/catalog/index_files.h"
 #include "code/headers/admin/admin_file.h"
 #include "code/headers/admin/admin_records.h"
@@ -9,6 +11,7 @@
 #include "code/headers/admin/settings.h"
 #include "code/headers/indexing/index_file_service.h"
 #include "platform/documents/library.h"
+#include "platform/os/shared_key.h"
 
 namespace orn {
 namespace {
@@ -31,38 +34,36 @@ bool isUsablePath(std::string_view path) {
   return path.starts_with('/') && path.find('\0') == std::string_view::npos;
 }
 
-// One spelling for each directory.
-std::string resolved(std::string_view directory) {
-  std::string path = os::resolvedPath(directory);
-  if (!path.ends_with('/')) path += '/';
-  return path;
-}
-
-bool isWithin(std::string_view resolvedPath, std::string_view resolvedDirectory) {
-  return resolvedPath.starts_with(resolvedDirectory);
-}
-
 // Deleting the index would erase its files among those of the whole machine, or of the shared
 // objects of every instance.
-bool isSystemDirectory(std::string_view resolvedPath) {
-  return resolvedPath == "/" || resolvedPath == "/dev/shm/";
+bool isSystemDirectory(const DirectoryPlace& place) {
+  return place == DirectoryPlace("/") || place == DirectoryPlace(os::kSharedObjectsRoot);
 }
 
-// The folder, resolved, whose files are the documents of an index of the files library; empty for
-// an index of any other library.
-std::string documentsFolder(const KOVLibraryInfo& library) {
-  if (library.get_serverLS().view() != kFilesLibrary) return {};
-  return resolved(library.get_id().view());
+// The folder whose files are the documents of an index of the files library; none for an index of
+// any other library.
+std::optional<DirectoryPlace> documentsFolder(const KOVLibraryInfo& library) {
+  if (library.get_serverLS().view() != kFilesLibrary) return std::nullopt;
+  return DirectoryPlace(library.get_id().view());
 }
+
+// The instance's directory, and in it the homes that the client makes for indexes.
+struct InstanceHomes {
+  explicit InstanceHomes(const KOVLocation& directory)
+      : instance(directory.view()), homes(std::string(directory.view()) + kIndexesDirectory) {}
+
+  DirectoryPlace instance;
+  DirectoryPlace homes;
+};
 
 // The files of an index's data or work directory would be indexed with the documents, and change
 // under the update that reads them. The homes that the client makes in the instance are the
 // exception: whoever walks the documents folder passes through the instance directory and leaves
 // its own files out.
-bool isAmongTheDocuments(std::string_view directory, std::string_view folder,
-                         std::string_view home) {
-  if (folder.empty() || !isWithin(directory, folder)) return false;
-  return !(isWithin(home, folder) && isWithin(directory, std::string(home) + kIndexesDirectory));
+bool isAmongTheDocuments(const DirectoryPlace& directory,
+                         const std::optional<DirectoryPlace>& folder, const InstanceHomes& homes) {
+  if (!folder || !directory.isWithin(*folder)) return false;
+  return !(homes.instance.isWithin(*folder) && directory.isWithin(homes.homes));
 }
 
 void checkNameAndPaths(const KOVIndexInfo& info, const KOVLibraryInfo& library,
@@ -74,16 +75,20 @@ void checkNameAndPaths(const KOVIndexInfo& info, const KOVLibraryInfo& library,
   }
   const bool isFolder = library.get_serverLS().view() == kFilesLibrary;
   if (isFolder && !isUsablePath(library.get_id().view())) raise(Error::BadRequest);
-  const std::string dataPath = resolved(info.get_dataPath().view());
-  const std::string workPath = resolved(info.get_workPath().view());
-  for (const std::string& path : {dataPath, workPath}) {
-    if (isSystemDirectory(path)) raise(Error::BadRequest, path);
+  const DirectoryPlace dataPath(info.get_dataPath().view());
+  const DirectoryPlace workPath(info.get_workPath().view());
+  for (const DirectoryPlace* path : {&dataPath, &workPath}) {
+    if (isSystemDirectory(*path)) raise(Error::BadRequest, path->path());
+    // The instance's clean-up would take files out of it.
+    if (path->isSharedObjectsDirectory()) raise(Error::SameDataAndWorkPath, path->path());
   }
-  if (dataPath == workPath) raise(Error::SameDataAndWorkPath, dataPath);
-  const std::string folder = documentsFolder(library);
-  const std::string home = resolved(instance.view());
-  for (const std::string& path : {dataPath, workPath}) {
-    if (isAmongTheDocuments(path, folder, home)) raise(Error::SameDataAndWorkPath, path, folder);
+  if (dataPath == workPath) raise(Error::SameDataAndWorkPath, dataPath.path());
+  const std::optional<DirectoryPlace> folder = documentsFolder(library);
+  const InstanceHomes homes(instance);
+  for (const DirectoryPlace* path : {&dataPath, &workPath}) {
+    if (isAmongTheDocuments(*path, folder, homes)) {
+      raise(Error::SameDataAndWorkPath, path->path(), folder->path());
+    }
   }
 }
 
@@ -95,7 +100,7 @@ void checkNameAndPaths(const KOVIndexInfo& info, const KOVLibraryInfo& library,
 bool mayBeDocumentsFolder(const KOVShMtEntry& index) {
   try {
     KOVAtFile file(index.get_dataPath(), kAdminFileName);
-    file.init();
+    file.initForReading();
     KOVShAtEntry stored;
     Persistent record(stored);
     if (!file.read(record)) return true;
@@ -157,29 +162,31 @@ void KOVIndexCatalog::createIndex(const KOVIndexInfo& info, const KOVLibraryInfo
 // among the documents of the other.
 void KOVIndexCatalog::refuseTakenDirectories(const KOVIndexInfo& info,
                                              const KOVLibraryInfo& library) {
-  const std::string newPaths[] = {resolved(info.get_dataPath().view()),
-                                  resolved(info.get_workPath().view())};
-  const std::string newFolder = documentsFolder(library);
-  const std::string home = resolved(settings_.get_dataPath().view());
-  const auto refuseIfTaken = [&](const std::string& path) {
-    if (std::ranges::find(newPaths, path) != std::end(newPaths)) raise(Error::DirectoryInUse, path);
+  const DirectoryPlace newPaths[] = {DirectoryPlace(info.get_dataPath().view()),
+                                     DirectoryPlace(info.get_workPath().view())};
+  const std::optional<DirectoryPlace> newFolder = documentsFolder(library);
+  const InstanceHomes homes(settings_.get_dataPath());
+  const auto refuseIfTaken = [&](const DirectoryPlace& path) {
+    if (std::ranges::find(newPaths, path) != std::end(newPaths)) {
+      raise(Error::DirectoryInUse, path.path());
+    }
   };
-  refuseIfTaken(home);
-  refuseIfTaken(resolved(settings_.get_workPath().view()));
+  refuseIfTaken(homes.instance);
+  refuseIfTaken(DirectoryPlace(settings_.get_workPath().view()));
   masterFile_.forEachEntry([&](const KOVShMtEntry& other, std::int32_t) {
     if (!masterFile_.isValid()) return;
     for (const KOVLocation* directory : {&other.get_dataPath(), &other.get_workPath()}) {
-      const std::string path = resolved(directory->view());
+      const DirectoryPlace path(directory->view());
       refuseIfTaken(path);
-      if (isAmongTheDocuments(path, newFolder, home)) {
-        raise(Error::SameDataAndWorkPath, path, newFolder);
+      if (isAmongTheDocuments(path, newFolder, homes)) {
+        raise(Error::SameDataAndWorkPath, path.path(), newFolder->path());
       }
     }
     if (!isUsablePath(other.get_libraryID().view())) return;
-    const std::string folder = resolved(other.get_libraryID().view());
-    for (const std::string& path : newPaths) {
-      if (isAmongTheDocuments(path, folder, home) && mayBeDocumentsFolder(other)) {
-        raise(Error::SameDataAndWorkPath, path, folder);
+    const DirectoryPlace folder(other.get_libraryID().view());
+    for (const DirectoryPlace& path : newPaths) {
+      if (isAmongTheDocuments(path, folder, homes) && mayBeDocumentsFolder(other)) {
+        raise(Error::SameDataAndWorkPath, path.path(), folder.path());
       }
     }
   });

@@ -28,8 +28,12 @@ void KOVAtFileHeader::read(KOVMediaInterface& media) {
 KOVAtFile::KOVAtFile(const KOVLocation& directory, const char* fileName)
     : stream_(directory + fileName), backupName_(directory + kAdminBackupFileName) {}
 
-void KOVAtFile::init() {
-  if (!stream_.open(os::OpenMode::ReadWrite)) raise(Error::FileOpen, name());
+void KOVAtFile::init() { checkHeader(os::OpenMode::ReadWrite); }
+
+void KOVAtFile::initForReading() { checkHeader(os::OpenMode::Read); }
+
+void KOVAtFile::checkHeader(os::OpenMode mode) {
+  if (!stream_.open(mode)) raise(Error::FileOpen, name());
   KOVAtFileHeader header;
   header.read(stream_);
   if (stream_.fail()) raise(Error::FileWrite, name());

@@ -81,6 +81,15 @@ void forgetFileFailures();
 
 bool exists(const std::string& path);
 bool isDirectory(const std::string& path);
+
+// What a path leads to, whatever its spelling: one file seen through two mounts of its tree, or
+// through a symbolic link, has one identity.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identityOf(const std::string& path);
 std::optional<std::uint64_t> fileSize(const std::string& path);
 
 int removeFile(const std::string& path);

@@ -33,7 +33,7 @@ namespace {
 // file in the key directory (empty, mode 0600), so that only one of ours exists at a time. That
 // also passes over a name that another user has taken, and leaves nobody behind: a directory
 // that holds the file of a live object can be neither removed nor taken.
-constexpr char kDirectory[] = "/dev/shm/";
+constexpr const char* kDirectory = kSharedObjectsRoot;
 constexpr std::size_t kRandomBytes = 16;
 constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW;
 constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
@@ -349,6 +349,8 @@ void removeAbandonedSharedObjects() {
     rmdir(path.c_str());  // also one that was empty before
   }
 }
+
+bool isSharedObjectsDirectoryName(std::string_view name) { return isObjectDirectoryName(name); }
 
 std::string obstacleToSharedObjects(std::string_view keyText) {
   const std::string home = keyDirectoryOf(keyText);

@@ -49,6 +49,11 @@ inline constexpr int kNoLimit = -1;
 // that begins like ours, may be somebody's data and is left alone.
 void removeAbandonedSharedObjects();
 
+// Where the directories of objects are, and whether a name there is of the form of this user's:
+// `removeAbandonedSharedObjects` takes files out of such a directory.
+inline constexpr char kSharedObjectsRoot[] = "/dev/shm/";
+bool isSharedObjectsDirectoryName(std::string_view name);
+
 // Why this user could not make objects of a key with this text, when something that another user
 // owns is in the way: a sentence that names the file and its owner. Empty when none is found.
 std::string obstacleToSharedObjects(std::string_view keyText);

@@ -1,13 +1,16 @@
 // Creating, suspending, resuming and deleting indexes, also with kills and a failing disk.
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <filesystem>
 #include <semaphore>
 #include <thread>
 
 #include "code/headers/admin/administration.h"
 #include "code/headers/indexing/index_factory.h"
 #include "code/headers/indexing/index_file_service.h"
+#include "platform/os/shared_key.h"
 #include "tests/support/file_faults.h"
 #include "tests/support/instance.h"
 
@@ -90,6 +93,12 @@ KOVLibraryInfo folderLibrary(std::string_view folder) {
   return library;
 }
 
+// A name of the form of this user's directories of shared objects, which nobody has.
+std::string sharedObjectsDirectory() {
+  return "/dev/shm/orn." + std::to_string(geteuid()) + "." + std::string(32, 'a') + "." +
+         std::string(32, '0');
+}
+
 TEST(CreateIndex, RefusesNamesAndPathsBeforeMakingAnything) {
   const TestInstance instance("MaxIndexEntries = 3");
   instance.createIndex("OLD");
@@ -118,6 +127,8 @@ TEST(CreateIndex, RefusesNamesAndPathsBeforeMakingAnything) {
       {indexAt("NEW", data + '\0' + "x", work), 116},
       {indexAt("NEW", "/", work), 116},
       {indexAt("NEW", data, "/dev/shm"), 116},
+      {indexAt("NEW", sharedObjectsDirectory(), work), 1012},
+      {indexAt("NEW", data, "/dev//shm/x/.." + sharedObjectsDirectory().substr(8) + "/"), 1012},
       {indexAt("NEW", data, work), 116, folderLibrary("relative/documents")},
       {indexAt("NEW", data, instance / "new//./scratch/../data"), 1012},
       {indexAt("NEW", documents, work), 1012, folderLibrary(documents)},
@@ -184,6 +195,85 @@ TEST(CreateIndex, RefusesIndexFilesAmongTheDocumentsOfAnyIndex) {
   instance.createIndex(indexAt("IN_S", instance / "S/documents/data", work));
   writeFile(instance / "S/data/ornadmtb.dat", "damaged");
   EXPECT_RAISES(instance.createIndex(indexAt("NEW", instance / "S/documents/new", work)), 1012);
+}
+
+// Where the objects are that this process shares with the rest of its instance.
+std::string ownSharedObjectsDirectory() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::filesystem::path directory = read_symlink(entry.path(), error).parent_path();
+    if (!error && directory.parent_path() == "/dev/shm" &&
+        os::isSharedObjectsDirectoryName(directory.filename().native())) {
+      return directory;
+    }
+  }
+  return "";
+}
+
+// One tree seen through two mounts is one: the second mount leads among the same documents, and to
+// the same shared objects.
+TEST(CreateIndex, KnowsADirectoryThroughEveryMountOfIt) {
+  const TestInstance instance;
+  const std::string folder = instance / "P/documents";
+  writeFile(folder + "/document", "a document");
+  instance.createIndex(instance.infoFor("P"), folderLibrary(folder));
+  instance.createIndex("A");
+  const std::string objects = ownSharedObjectsDirectory();
+  ASSERT_FALSE(objects.empty());
+
+  const bool mounted = inOwnMountNamespace([&] {
+    bindMount(folder, instance / "mnt/p");
+    bindMount(instance / "A", instance / "mnt/a");
+    bindMount(os::kSharedObjectsRoot, instance / "mnt/shm");
+    bindMount(objects, instance / "mnt/objects");
+    const std::string data = instance / "new/data";
+    const std::string work = instance / "new/scratch";
+    const struct {
+      KOVIndexInfo info;
+      int error;
+      KOVLibraryInfo library = {};
+    } cases[] = {
+        {indexAt("NEW", instance / "mnt/p/new.data", work), 1012},
+        {indexAt("NEW", data, instance / "mnt/p"), 1012},
+        {indexAt("NEW", data, work), 1012, folderLibrary(instance / "mnt/a")},
+        {indexAt("NEW", instance / "mnt/shm", work), 116},
+        {indexAt("NEW", data, instance / "mnt/shm" + sharedObjectsDirectory().substr(8)), 1012},
+        {indexAt("NEW", instance / "mnt/objects", work), 1012},
+    };
+    for (const auto& c : cases) {
+      EXPECT_RAISES(instance.createIndex(c.info, c.library), c.error) << " case " << &c - cases;
+      EXPECT_FALSE(os::exists(instance / "new"));
+      EXPECT_THAT(filesIn(folder), ElementsAre("document"));
+    }
+  });
+  if (!mounted) GTEST_SKIP() << "this process may not make a mount namespace of its own";
+  EXPECT_EQ(instance.indexNames(), (std::vector<std::string>{"P", "A"}));
+}
+
+// Whether another index's library names a folder of documents, create learns from its admin file,
+// which it only reads.
+TEST(CreateIndex, ReadsAnotherIndexsAdminFileThatCannotBeWritten) {
+  const TestInstance instance;
+  KOVLibraryInfo library;
+  library.set_serverLS(KOVLibraryService("server"));
+  library.set_id(KOVLibID(instance / "S/documents/"));
+  instance.createIndex(instance.infoFor("S"), library);
+  const std::string adminFile = instance / "S/data/ornadmtb.dat";
+  ASSERT_EQ(chmod(adminFile.c_str(), 0444), 0);
+  const auto create = [&] {
+    instance.createIndex(indexAt("IN_S", instance / "S/documents/data", instance / "IN_S"));
+  };
+
+  if (geteuid() != 0) {
+    create();
+  } else if (!inOwnMountNamespace([&] {
+               // Root may write to any file that a mode closes.
+               bindMount(instance / "S/data", instance / "S/data", true);
+               create();
+             })) {
+    GTEST_SKIP() << "this process may not make a mount namespace of its own";
+  }
+  EXPECT_EQ(instance.indexNames(), (std::vector<std::string>{"S", "IN_S"}));
 }
 
 // The homes that the client makes in the instance are no documents of a folder above it: whoever

@@ -2,12 +2,17 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
+
+#include "platform/os/file.h"
 
 namespace orn::test {
 namespace {
@@ -83,6 +88,30 @@ void asStranger(const std::function<void()>& body) {
     body();
   });
   EXPECT_EQ(stranger.wait(), 0) << "the stranger failed";
+}
+
+bool inOwnMountNamespace(const std::function<void()>& body) {
+  constexpr int kNoNamespace = 77;
+  ChildProcess child([&](Peer&) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) {
+      _exit(kNoNamespace);
+    }
+    body();
+  });
+  const int exitCode = child.wait();
+  if (exitCode == kNoNamespace) return false;
+  EXPECT_EQ(exitCode, 0) << "the child with its own mounts failed";
+  return true;
+}
+
+void bindMount(const std::string& from, const std::string& to, bool readOnly) {
+  if (os::makeDirectories(to) != 0 || mount(from.c_str(), to.c_str(), nullptr, MS_BIND, nullptr)) {
+    throw std::runtime_error("cannot mount " + from + " at " + to + ": " + std::strerror(errno));
+  }
+  constexpr unsigned long kReadOnly = MS_REMOUNT | MS_BIND | MS_RDONLY;
+  if (readOnly && mount(nullptr, to.c_str(), nullptr, kReadOnly, nullptr) != 0) {
+    throw std::runtime_error("cannot make " + to + " read-only: " + std::strerror(errno));
+  }
 }
 
 }  // namespace orn::test

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/os/descriptor.h"
 
@@ -43,5 +44,13 @@ bool canPlayStranger();
 void becomeStranger();  // for good; throws when it cannot
 // Runs `body` in a child that has become the stranger, and expects it to end well.
 void asStranger(const std::function<void()>& body);
+
+// Runs `body` in a child that has a mount namespace of its own, whose mounts are private: what it
+// mounts stays out of the machine's mount table and goes with the child. Expects the child to end
+// well. False when this process may not make such a namespace; `body` did not run then.
+bool inOwnMountNamespace(const std::function<void()>& body);
+// For such a child: shows the tree of `from` at `to` as well, which it makes, and lets nothing be
+// written through `to` when `readOnly`. Throws when it cannot.
+void bindMount(const std::string& from, const std::string& to, bool readOnly = false);
 
 }  // namespace orn::test

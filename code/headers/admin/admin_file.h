@@ -38,6 +38,9 @@ class KOVAtFile {
 
   // Checks the header of the existing file. Raises 1000, 1003, 1009 or 1026.
   void init();
+  // The same for a caller that will only `read`: the file is opened for reading alone, so that
+  // one that may not be written to can still be read.
+  void initForReading();
   // Makes a file that holds the header only. Raises 1003, 1007 or 1009.
   void create();
 
@@ -49,6 +52,7 @@ class KOVAtFile {
  private:
   // Opens the file that `write` fills, and returns the size of its header. Raises 1003 or 1007.
   std::uint64_t createBackupFile(os::File& backup) const;
+  void checkHeader(os::OpenMode mode);
   void closeBehindHeader();
 
   std::uint64_t entryOffset_ = 0;
