@@ -62,7 +62,10 @@ void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension,
   });
   if (now != KOVACTIVE && now != KOVNOT_USED) endUsers(entry.get_indexID(), suspension);
   if (mark.maker == OsClProcess()) {
-    storeStatus(entry, now == KOVSTOPPING ? suspension : now);
+    // A clear or a delete that came in meanwhile goes back to the stored status when it ends, and
+    // that has to be this suspension then, not the clear's.
+    const bool overtaken = entry.get_suspension() != mark;
+    storeStatus(entry, now == KOVSTOPPING || overtaken ? suspension : now);
   } else {
     fileIndexEntryOf(entry, Error::IndexNotCatalogued);
   }

@@ -398,6 +398,25 @@ TEST(SuspendIndex, OneThatLastsUntilDoneIsEndedByItsMakerOnly) {
   EXPECT_EQ(clear->status(), IndexState::Active);
 }
 
+// The operator suspends the index to queries only, and a clear suspends it wholly while the
+// operator's grace lasts. Once the clear is over, the operator's suspension is in force.
+TEST(SuspendIndex, AnOperatorsSuspensionOvertakenByAClearOutlastsIt) {
+  TestInstance instance;
+  instance.createIndex("DOCS");
+  {
+    const ScopedVariable scale("ORN_TIME_SCALE", "0.2");
+    const auto clear = instance.open("DOCS");
+    std::jthread operatorTask([&] { instance.open("DOCS")->suspendReadOnly(); });
+    ASSERT_TRUE(eventually([&] { return clear->status() == IndexState::QueriesOnly; }));
+    clear->suspendUntilDone();
+    operatorTask.join();
+    clear->endOwnSuspension();
+    EXPECT_EQ(clear->status(), IndexState::QueriesOnly);
+  }
+  instance.restart();
+  EXPECT_EQ(instance.open("DOCS")->status(), IndexState::QueriesOnly);
+}
+
 // A killed clear leaves its suspension in the master cache. Whoever asks for the state of the index
 // then is told the one that it had before, which the operator had made queries only.
 TEST(SuspendIndex, OneWhoseMakerWasKilledIsNotReported) {
