@@ -137,6 +137,16 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   KOVShMtEntry& entry = tables_.masterCache.elementAt(slot);
   const KOVMtIndexStatus before = entry.get_indexStatus();
   const SuspensionMark mark = newSuspensionMark();
+  // Until the record is gone, a failure ends the suspension, which nobody else may end while this
+  // process lives. The index goes back to its stored status, or to the one that it had when even
+  // that cannot be read.
+  const ScopeFailure endSuspension([&] {
+    const Lock master(*this);
+    if (entry.get_indexStatus() != KOVSUSPENDED || entry.get_suspension() != mark) return;
+    entry.set_suspension({});
+    entry.set_indexStatus(before);
+    restoreStoredStatus(entry);
+  });
   suspendUntilDone(entry, mark);
 
   const Lock master(*this);
@@ -154,16 +164,9 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   try {
     masterFile_.removeEntry(offset);  // from here on the index is gone, whatever becomes of us
   } catch (const KOVException&) {
-    // The tables follow the file. The index keeps its files, as the mark may not be on disk. A
-    // suspension that is no longer ours has been ended, or made anew, by somebody else.
+    // The tables follow the file. The index keeps its files, as the mark may not be on disk.
     masterFile_.readEntry(offset);
-    if (!masterFile_.isValid()) {
-      forget();
-    } else if (entry.get_suspension() == mark) {
-      entry.set_suspension({});
-      entry.set_indexStatus(before);
-      storeStatus(entry, before);
-    }
+    if (!masterFile_.isValid()) forget();
     throw;
   }
   forget();

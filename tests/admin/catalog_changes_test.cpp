@@ -455,6 +455,34 @@ TEST(DeleteIndex, ARefusalGivesBackItsUse) {
   expectNothingInUse(instance);
 }
 
+// Until the record is gone, a delete that fails gives the index back the status that it had, and
+// may be tried again. First the record cannot be read, then its removal cannot be written.
+TEST(DeleteIndex, AFailureBeforeTheRecordIsGoneEndsItsSuspension) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  {
+    const ShortPauses shortPauses;
+    instance.open("DOCS")->suspendReadOnly();
+  }
+  const auto expectAsBefore = [&] {
+    EXPECT_EQ(instance.open("DOCS")->status(), IndexState::QueriesOnly);
+    expectNothingInUse(instance);
+  };
+  const std::string master = instance / "ornmastr.dat";
+  const Bytes intact = readFile(master);
+  writeFile(master, ByteView(intact).first(intact.size() - 1));
+  EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1002);
+  writeFile(master, intact);
+  expectAsBefore();
+  {
+    const FileFaults faults(os::FileOperation::Write, "ornmastr.dat");
+    EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1003);
+  }
+  expectAsBefore();
+  deleteIndex(instance, "DOCS");
+  EXPECT_THAT(instance.indexNames(), IsEmpty());
+}
+
 TEST(DeleteIndex, EndsTheBackgroundProgramEvenIfTheIndexWasResumedMeanwhile) {
   const TestInstance instance;
   instance.createIndex("DOCS");
