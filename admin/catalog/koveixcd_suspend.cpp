@@ -1,4 +1,6 @@
 // The index catalog: suspending, resuming and deleting an index.
+#include <atomic>
+
 #include "admin/catalog/catalog_lock.h"
 #include "code/headers/admin/process_services.h"
 #include "code/headers/indexing/index_file_service.h"
@@ -26,8 +28,11 @@ void KOVIndexCatalog::suspendAll(KOVShMtEntry& entry) {
 
 // The process alone does not tell a clear from a delete, as both may be tasks of one server. Each
 // suspension takes a pause of seconds, so the serial does not come round again in a process's life.
+// It counts for the process rather than for the catalog: a suspension whose end failed outlasts
+// the catalog that made it, and one made later in the process would count from 1 again.
 SuspensionMark KOVIndexCatalog::newSuspensionMark() {
-  return {OsClProcess::current(), ++lastSuspensionSerial_};
+  static std::atomic<std::uint32_t> lastSerial = 0;
+  return {OsClProcess::current(), ++lastSerial};
 }
 
 // Were the suspension of a clear or a delete stored, a kill in the middle would leave the index

@@ -417,6 +417,22 @@ TEST(SuspendIndex, AnOperatorsSuspensionOvertakenByAClearOutlastsIt) {
   EXPECT_EQ(instance.open("DOCS")->status(), IndexState::QueriesOnly);
 }
 
+// A clear whose end failed leaves its suspension in place, and the process attaches to the
+// instance anew. A later clear that is refused for that suspension does not end it.
+TEST(SuspendIndex, AMarkIsNeverGivenTwiceInTheLifeOfAProcess) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  const ShortPauses shortPauses;
+  instance.open("DOCS")->suspendUntilDone();
+  KOVQZEnvironment::deleteInstance();
+  KOVQZEnvironment::instance(instance.location()).init();
+
+  const auto clear = instance.open("DOCS");
+  EXPECT_RAISES(clear->suspendUntilDone(), 1048);
+  clear->endOwnSuspension();
+  EXPECT_TRUE(clear->isSuspended());
+}
+
 // A killed clear leaves its suspension in the master cache. Whoever asks for the state of the index
 // then is told the one that it had before, which the operator had made queries only.
 TEST(SuspendIndex, OneWhoseMakerWasKilledIsNotReported) {

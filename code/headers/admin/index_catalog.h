@@ -1,7 +1,6 @@
 // A process's door to the indexes of its instance.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -141,7 +140,6 @@ class KOVIndexCatalog {
   KOVQZEnvironment& environment_;
   KOVMtFile masterFile_;
   KOVShTablesContainer tables_;
-  std::atomic<std::uint32_t> lastSuspensionSerial_ = 0;
 };
 
 }  // namespace orn
