@@ -1,4 +1,6 @@
 // The index catalog: suspending, resuming and deleting an index.
+#include <atomic>
+
 #include "admin/catalog/catalog_lock.h"
 #include "code/headers/admin/process_services.h"
 #include "code/headers/indexing/index_file_service.h"
@@ -26,8 +28,11 @@ void KOVIndexCatalog::suspendAll(KOVShMtEntry& entry) {
 
 // The process alone does not tell a clear from a delete, as both may be tasks of one server. Each
 // suspension takes a pause of seconds, so the serial does not come round again in a process's life.
+// It counts for the process rather than for the catalog: a suspension whose end failed outlasts
+// the catalog that made it, and one made later in the process would count from 1 again.
 SuspensionMark KOVIndexCatalog::newSuspensionMark() {
-  return {OsClProcess::current(), ++lastSuspensionSerial_};
+  static std::atomic<std::uint32_t> lastSerial = 0;
+  return {OsClProcess::current(), ++lastSerial};
 }
 
 // Were the suspension of a clear or a delete stored, a kill in the middle would leave the index
@@ -62,7 +67,10 @@ void KOVIndexCatalog::suspend(KOVShMtEntry& entry, KOVMtIndexStatus suspension,
   });
   if (now != KOVACTIVE && now != KOVNOT_USED) endUsers(entry.get_indexID(), suspension);
   if (mark.maker == OsClProcess()) {
-    storeStatus(entry, now == KOVSTOPPING ? suspension : now);
+    // A clear or a delete that came in meanwhile goes back to the stored status when it ends, and
+    // that has to be this suspension then, not the clear's.
+    const bool overtaken = entry.get_suspension() != mark;
+    storeStatus(entry, now == KOVSTOPPING || overtaken ? suspension : now);
   } else {
     fileIndexEntryOf(entry, Error::IndexNotCatalogued);
   }
@@ -134,6 +142,16 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   KOVShMtEntry& entry = tables_.masterCache.elementAt(slot);
   const KOVMtIndexStatus before = entry.get_indexStatus();
   const SuspensionMark mark = newSuspensionMark();
+  // Until the record is gone, a failure ends the suspension, which nobody else may end while this
+  // process lives. The index goes back to its stored status, or to the one that it had when even
+  // that cannot be read.
+  const ScopeFailure endSuspension([&] {
+    const Lock master(*this);
+    if (entry.get_indexStatus() != KOVSUSPENDED || entry.get_suspension() != mark) return;
+    entry.set_suspension({});
+    entry.set_indexStatus(before);
+    restoreStoredStatus(entry);
+  });
   suspendUntilDone(entry, mark);
 
   const Lock master(*this);
@@ -151,16 +169,9 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   try {
     masterFile_.removeEntry(offset);  // from here on the index is gone, whatever becomes of us
   } catch (const KOVException&) {
-    // The tables follow the file. The index keeps its files, as the mark may not be on disk. A
-    // suspension that is no longer ours has been ended, or made anew, by somebody else.
+    // The tables follow the file. The index keeps its files, as the mark may not be on disk.
     masterFile_.readEntry(offset);
-    if (!masterFile_.isValid()) {
-      forget();
-    } else if (entry.get_suspension() == mark) {
-      entry.set_suspension({});
-      entry.set_indexStatus(before);
-      storeStatus(entry, before);
-    }
+    if (!masterFile_.isValid()) forget();
     throw;
   }
   forget();

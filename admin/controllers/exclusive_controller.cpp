@@ -154,6 +154,7 @@ void ExclusiveCtr::endRun() {
   const bool failed = has(kError);
   clearFlags();
   failed ? commitError() : commit();
+  endRecorded_ = true;
   releaseMutexes();
 }
 
@@ -172,13 +173,17 @@ void ExclusiveCtr::releaseMutexes() {
   if (std::exchange(holdsRunMutex_, false)) semaphores().unlock(runMutex_);
 }
 
-// The in-process mark may stay behind. With the mutex free, the next check clears it.
+// The in-process mark may stay behind. With the mutex free, the next check clears it. A failure
+// after the end was committed changes nothing of what the run did.
 void ExclusiveCtr::abandonRun(const char* operation) {
   clearFlags();
   releaseMutexes();
   if (KOVTrace::isActive()) {
-    KOVTrace::write(TraceLevel::Error, std::string(name_) + "::" + operation + "()",
-                    "the run is given up");
+    KOVTrace::write(
+        TraceLevel::Error, std::string(name_) + "::" + operation + "()",
+        endRecorded_
+            ? "the end of the run is recorded, and stands; only letting go of its locks failed"
+            : "the run is given up");
   }
 }
 

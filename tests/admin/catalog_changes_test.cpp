@@ -488,6 +488,41 @@ TEST(SuspendIndex, OneThatLastsUntilDoneIsEndedByItsMakerOnly) {
   EXPECT_EQ(clear->status(), IndexState::Active);
 }
 
+// The operator suspends the index to queries only, and a clear suspends it wholly while the
+// operator's grace lasts. Once the clear is over, the operator's suspension is in force.
+TEST(SuspendIndex, AnOperatorsSuspensionOvertakenByAClearOutlastsIt) {
+  TestInstance instance;
+  instance.createIndex("DOCS");
+  {
+    const ScopedVariable scale("ORN_TIME_SCALE", "0.2");
+    const auto clear = instance.open("DOCS");
+    std::jthread operatorTask([&] { instance.open("DOCS")->suspendReadOnly(); });
+    ASSERT_TRUE(eventually([&] { return clear->status() == IndexState::QueriesOnly; }));
+    clear->suspendUntilDone();
+    operatorTask.join();
+    clear->endOwnSuspension();
+    EXPECT_EQ(clear->status(), IndexState::QueriesOnly);
+  }
+  instance.restart();
+  EXPECT_EQ(instance.open("DOCS")->status(), IndexState::QueriesOnly);
+}
+
+// A clear whose end failed leaves its suspension in place, and the process attaches to the
+// instance anew. A later clear that is refused for that suspension does not end it.
+TEST(SuspendIndex, AMarkIsNeverGivenTwiceInTheLifeOfAProcess) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  const ShortPauses shortPauses;
+  instance.open("DOCS")->suspendUntilDone();
+  KOVQZEnvironment::deleteInstance();
+  KOVQZEnvironment::instance(instance.location()).init();
+
+  const auto clear = instance.open("DOCS");
+  EXPECT_RAISES(clear->suspendUntilDone(), 1048);
+  clear->endOwnSuspension();
+  EXPECT_TRUE(clear->isSuspended());
+}
+
 // A killed clear leaves its suspension in the master cache. Whoever asks for the state of the index
 // then is told the one that it had before, which the operator had made queries only.
 TEST(SuspendIndex, OneWhoseMakerWasKilledIsNotReported) {
@@ -524,6 +559,34 @@ TEST(DeleteIndex, ARefusalGivesBackItsUse) {
   }
   EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1048);
   expectNothingInUse(instance);
+}
+
+// Until the record is gone, a delete that fails gives the index back the status that it had, and
+// may be tried again. First the record cannot be read, then its removal cannot be written.
+TEST(DeleteIndex, AFailureBeforeTheRecordIsGoneEndsItsSuspension) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  {
+    const ShortPauses shortPauses;
+    instance.open("DOCS")->suspendReadOnly();
+  }
+  const auto expectAsBefore = [&] {
+    EXPECT_EQ(instance.open("DOCS")->status(), IndexState::QueriesOnly);
+    expectNothingInUse(instance);
+  };
+  const std::string master = instance / "ornmastr.dat";
+  const Bytes intact = readFile(master);
+  writeFile(master, ByteView(intact).first(intact.size() - 1));
+  EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1002);
+  writeFile(master, intact);
+  expectAsBefore();
+  {
+    const FileFaults faults(os::FileOperation::Write, "ornmastr.dat");
+    EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1003);
+  }
+  expectAsBefore();
+  deleteIndex(instance, "DOCS");
+  EXPECT_THAT(instance.indexNames(), IsEmpty());
 }
 
 TEST(DeleteIndex, EndsTheBackgroundProgramEvenIfTheIndexWasResumedMeanwhile) {

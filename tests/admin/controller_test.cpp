@@ -8,6 +8,7 @@
 #include "code/headers/admin/periodic_controllers.h"
 #include "code/headers/admin/queue_controller.h"
 #include "code/headers/admin/reorg_controller.h"
+#include "platform/services/trace.h"
 #include "tests/admin/one_index.h"
 #include "tests/support/file_faults.h"
 
@@ -230,6 +231,44 @@ TEST_F(Controllers, WhatFailsOnTheWayToTheQueueIsAFailureOfTheQueue) {
   set.open(instance_.tables().masterBase.adminSetKey(index_->get_position() - 1));
   queue.start();
   queue.stop();
+}
+
+// Once the end of a queue run is committed, the record counts what the run queued, and the run
+// has succeeded even when its mutex cannot be let go. The trace tells the two kinds of failure
+// apart.
+TEST_F(Controllers, TheTraceTellsARunThatStandsFromOneThatIsGivenUp) {
+  TempDirectory traceDirectory;
+  const ScopedVariable traceFile("ORN_TRACE", traceDirectory / "trace");
+  KOVTrace::init();
+  const ScopeExit endTrace([] { KOVTrace::deinit(); });
+  const auto lastRecord = [&] {
+    const std::string trace(asText(readFile(traceDirectory / "trace")));
+    return trace.substr(trace.rfind("KOVQueueCtr::"));
+  };
+
+  KOVQueueCtr& queue = index_->get_queueController();
+  queue.start();
+  queue.set_qSize(3);
+  {
+    const auto thief = newHandler();
+    const FileFaults slip([&](os::FileOperation operation, std::string_view path) {
+      if (operation == os::FileOperation::Rename && path.ends_with(kAdminFileName)) {
+        thief->get_semHandler().unlock(KOV_AT_MUTEX_QUEUE);
+      }
+      return 0;
+    });
+    queue.stop();
+  }
+  EXPECT_EQ(onDisk().get_queue().get_qsize(), 3);
+  EXPECT_THAT(lastRecord(), testing::StartsWith("KOVQueueCtr::stop()"));
+  EXPECT_THAT(lastRecord(), testing::HasSubstr("the end of the run is recorded, and stands"));
+
+  {
+    const FileFaults faults(os::FileOperation::Rename, kAdminFileName);
+    EXPECT_RAISES(queue.start(), 1003);
+  }
+  EXPECT_THAT(lastRecord(), testing::StartsWith("KOVQueueCtr::start()"));
+  EXPECT_THAT(lastRecord(), testing::HasSubstr("the run is given up"));
 }
 
 TEST_F(Controllers, ManyUsersOfTheQueueTakeTurns) {

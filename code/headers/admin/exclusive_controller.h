@@ -81,6 +81,7 @@ class ExclusiveCtr : public KOVFktCtr {
 
   // Gives the run up when the scope of the result is left by an exception.
   auto abandonOnFailure(const char* operation) {
+    endRecorded_ = false;
     return ScopeFailure([this, operation] { abandonRun(operation); });
   }
 
@@ -93,6 +94,7 @@ class ExclusiveCtr : public KOVFktCtr {
   KOV_AT_SEM_MUTEX runMutex_;
   const char* name_;
   bool holdsRunMutex_ = false;
+  bool endRecorded_ = false;  // by `endRun`, in the operation under way
   KOVAtCtr beforeRun_;
   std::unique_ptr<KOVIndexFileService> fileService_;
 };

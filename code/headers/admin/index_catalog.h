@@ -1,7 +1,6 @@
 // A process's door to the indexes of its instance.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -79,7 +78,8 @@ class KOVIndexCatalog {
   void createIndex(const KOVIndexInfo& info, const KOVLibraryInfo& library,
                    KOVIndexFileService& files);
   // Suspends the index first, and so raises 1048 for one that is suspended. 1041 when there is no
-  // such index, 1042 when the master cache has no room for it.
+  // such index, 1042 when the master cache has no room for it. A failure before the record is gone
+  // leaves the index in the status that it had.
   void deleteIndex(const KOVIndexID& id, KOVIndexFileService& files);
 
   // These take the entry of an index that the caller has open. A suspension gives the users five
@@ -140,7 +140,6 @@ class KOVIndexCatalog {
   KOVQZEnvironment& environment_;
   KOVMtFile masterFile_;
   KOVShTablesContainer tables_;
-  std::atomic<std::uint32_t> lastSuspensionSerial_ = 0;
 };
 
 }  // namespace orn
