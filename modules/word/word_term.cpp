@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <utility>
 
@@ -83,10 +84,16 @@ class ProbeLookup {
     for (const std::u16string& word : wordsWithStem(index_.reader, stem)) findWord(word);
   }
 
-  // Every word that fits begins with `start`.
-  void findFitting(const Probe& probe, std::u16string_view start, const Fits& fits) {
-    if (!probe.withInflections) return findWords(start, fits);
-    for (const std::u16string& stem : stemsOfWords(start, fits)) findInflections(stem);
+  // Every word that fits begins with one of `starts`. With inflections, the forms of `stems` are
+  // found as well, whether a word of theirs fits or not.
+  void findFitting(const Probe& probe, std::initializer_list<std::u16string_view> starts,
+                   const Fits& fits, std::set<std::u16string> stems = {}) {
+    if (!probe.withInflections) {
+      for (const std::u16string_view start : starts) findWords(start, fits);
+      return;
+    }
+    for (const std::u16string_view start : starts) stems.merge(stemsOfWords(start, fits));
+    for (const std::u16string& stem : stems) findInflections(stem);
   }
 
   // The key of a word whose documents are all deleted stays until a reorganisation; its word
@@ -127,12 +134,14 @@ class ProbeLookup {
 
   void findPattern(const Probe& probe) {
     const auto matches = [&](std::u16string_view word) { return matchesPattern(word, probe.text); };
-    findFitting(probe, fixedPrefix(probe.text), {matches, matches});
+    findFitting(probe, {fixedPrefix(probe.text)}, {matches, matches});
   }
 
   // A written word is found when it sounds like the term, and so is the term's own key. In an index
   // of stems that key is the term's stem, which a written word may equal while it is the form of
   // another stem: "parsing" has the stem "pars", but "pars" as written has the stem "par".
+  // With inflections the forms of the term's own stem come too, as they do for the plain term, also
+  // when no document holds the term as written: "run" finds "runs" by its stem and "ran" by sound.
   void findSound(const Probe& probe) {
     const std::string code = toUtf8(probe.text);
     const auto sounds = [&](std::u16string_view word) { return soundex(word) == code; };
@@ -140,9 +149,9 @@ class ProbeLookup {
       return key == probe.ownWord || sounds(key);
     };
     const std::string_view initial = std::string_view(code).substr(0, 1);
-    for (const LetterCase letterCase : {LetterCase::Kept, LetterCase::Folded}) {
-      findFitting(probe, toUtf16(normalise(initial, letterCase)), {sounds, isOwnOrSounds});
-    }
+    const std::u16string kept = toUtf16(normalise(initial, LetterCase::Kept));
+    const std::u16string folded = toUtf16(normalise(initial, LetterCase::Folded));
+    findFitting(probe, {kept, folded}, {sounds, isOwnOrSounds}, {stemOf(probe.ownWord)});
   }
 
   bool isWanted(SectionSet sections) const {

@@ -2,7 +2,9 @@
 #include "tests/modules/brute_force.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <regex>
 #include <set>
@@ -44,6 +46,11 @@ Matches documentsWith(const Starts& starts) {
   Matches matches;
   for (const auto& tokens : starts) matches.push_back(!tokens.empty());
   return matches;
+}
+
+WordSet either(WordSet words, const WordSet& others) {
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = words[i] || others[i];
+  return words;
 }
 
 void unite(Starts& starts, const Starts& more) {
@@ -219,14 +226,17 @@ class QuestionMaker {
     std::vector<WordSet> phrase;
     std::string text;
     for (const SampleWord* word : sampleWords(dice_.oneIn(3) ? 2 + dice_.below(2) : 1)) {
+      if (bySound && isInflected && dice_.oneIn(2)) word = &unheldForm(*word);
       std::string asked = word->written;
+      const WordSet plain = sameAs(*word, isInflected ? &SampleWord::stem : form);
       if (isMasked && dice_.below(3) != 0) {
         asked = withMasks(word->*(dice_.oneIn(4) ? form : unstemmed(form)));
         phrase.push_back(inflected(fitting(asked, form)));
       } else if (bySound && !soundex(toUtf16(word->*unstemmed(form))).empty()) {
-        phrase.push_back(inflected(soundingLike(*word, form)));
+        // Never less than the plain term, also when no document holds the word as written.
+        phrase.push_back(either(inflected(soundingLike(*word, form)), plain));
       } else {
-        phrase.push_back(sameAs(*word, isInflected ? &SampleWord::stem : form));
+        phrase.push_back(plain);
       }
       text += asked + "_";
     }
@@ -264,8 +274,8 @@ class QuestionMaker {
         [&](const SampleWord& word) { return stems.contains(word.stem) || fits(word.*form); });
   }
 
-  // Only a word that a live document holds brings in the other forms of its stem.
-  WordSet inflectionsOf(const WordSet& words) {
+  // The case-folded words of the live documents.
+  const std::set<std::string_view>& held() {
     if (held_.empty()) {
       // Marked by number first: the texts have millions of words, the vocabulary a few thousand.
       std::vector<bool> isHeld(vocabulary().size());
@@ -276,11 +286,33 @@ class QuestionMaker {
         if (isHeld[i]) held_.insert(vocabulary()[i].folded);
       }
     }
+    return held_;
+  }
+
+  // Only a word that a live document holds brings in the other forms of its stem.
+  WordSet inflectionsOf(const WordSet& words) {
     std::set<std::string> stems;
     for (std::size_t i = 0; i < words.size(); ++i) {
-      if (words[i] && held_.contains(vocabulary()[i].folded)) stems.insert(vocabulary()[i].stem);
+      if (words[i] && held().contains(vocabulary()[i].folded)) stems.insert(vocabulary()[i].stem);
     }
     return wordsWhere([&](const SampleWord& word) { return stems.contains(word.stem); });
+  }
+
+  // A form of the word's stem that no document holds, such as "runned" beside "runs", if the
+  // stemmer makes one of these endings; otherwise the word itself.
+  const SampleWord& unheldForm(const SampleWord& word) {
+    std::vector<std::string> endings = {"s", "ed", "ing"};
+    const char last = word.written.back();
+    if (std::isalpha(static_cast<unsigned char>(last)) != 0) {
+      endings.insert(endings.end(), {last + std::string("ed"), last + std::string("ing")});
+    }
+    for (const std::string& ending : endings) {
+      SampleWord other = sampleWord(word.written + ending);
+      if (other.stem == word.stem && !held().contains(other.folded)) {
+        return madeUp_.emplace_back(std::move(other));
+      }
+    }
+    return word;
   }
 
   WordSet fitting(std::string pattern, WordForm form) const {
@@ -296,15 +328,12 @@ class QuestionMaker {
         form, [&](const std::string& word) { return std::regex_match(wide(word), expression); });
   }
 
-  // The term's own indexed form counts, but a word as written that equals it need not: "pars" is
-  // the stem of "parsing", and a form of "par".
+  // The term's own indexed form is left to the plain term, since a word as written that equals it
+  // need not sound alike: "pars" is the stem of "parsing", and a form of "par".
   WordSet soundingLike(const SampleWord& word, WordForm form) const {
     const std::string code = soundex(toUtf16(word.*unstemmed(form)));
-    WordSet words = wordsThatFit(
-        form, [&](const std::string& other) { return soundex(toUtf16(other)) == code; });
-    const WordSet own = sameAs(word, form);
-    for (std::size_t i = 0; i < words.size(); ++i) words[i] = words[i] || own[i];
-    return words;
+    return wordsThatFit(form,
+                        [&](const std::string& other) { return soundex(toUtf16(other)) == code; });
   }
 
   Starts thesaurusTerm(WordForm form, const std::string& qualifier, const SectionLimit& limit) {
@@ -429,6 +458,7 @@ class QuestionMaker {
   std::vector<std::string> ids_;
   std::vector<const SampleText*> texts_;
   std::set<std::string_view> held_;  // the words of the documents, once asked for
+  std::deque<SampleWord> madeUp_;    // words of no document, which the phrases point to
   Question question_;
   std::uint16_t terms_ = 0;
   std::map<std::uint16_t, std::vector<std::uint32_t>> rankingTerms_;  // counts, by term key

@@ -163,12 +163,14 @@ std::vector<std::string> charactersOf(const std::string& text) {
   return characters;
 }
 
+SampleWord sampleWord(const std::string& written) {
+  return {written, cut(nfc(written)), cut(folded(written)), cut(stemmed(folded(written)))};
+}
+
 const std::vector<SampleWord>& vocabulary() {
   static const std::vector<SampleWord> words = [] {
     std::vector<SampleWord> result;
-    for (const std::string& word : writtenWords()) {
-      result.push_back({word, cut(nfc(word)), cut(folded(word)), cut(stemmed(folded(word)))});
-    }
+    for (const std::string& word : writtenWords()) result.push_back(sampleWord(word));
     return result;
   }();
   return words;

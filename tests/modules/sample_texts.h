@@ -36,6 +36,7 @@ struct SampleWord {
   std::string folded;
   std::string stem;
 };
+SampleWord sampleWord(const std::string& written);
 const std::vector<SampleWord>& vocabulary();
 
 // Those of the model "article", by their bits.

@@ -175,6 +175,14 @@ TEST_F(Search, SoundexFindsWhatSoundsLikeTheTermAndTheTermsOwnForms) {
   }
 }
 
+// "run" itself is in no document, but its other forms are, and "ran" sounds like it.
+TEST_F(Search, SoundexWithInflectionsFindsTheFormsOfTheTermsOwnStem) {
+  build("I", kInflectionIndex, {{"a", "He runs."}, {"b", "Running late."}, {"c", "Ran away."}});
+  EXPECT_THAT(found("I", "arg{ inflect text=run }"), ElementsAre("a", "b"));
+  EXPECT_THAT(found("I", "arg{ inflect soundex text=run }"), ElementsAre("a", "b", "c"));
+  EXPECT_THAT(found("I", "arg{ inflect soundex text=he_run }"), ElementsAre("a"));
+}
+
 // A deleted document's words stay in the dictionary until a reorganisation.
 TEST_F(Search, OnlyWordsOfLiveDocumentsBringInTheOtherFormsOfTheirStem) {
   build("I", kInflectionIndex,
