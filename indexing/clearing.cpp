@@ -57,7 +57,8 @@ void KOVIndexInterface::clearScheduledDocuments() {
   KOVScheduledRequests queue(getDataDirectory(), getWorkDirectory());
   try {
     queue.init(kQueueFileName, /*keep=*/true);
-    if (queue.get_count() == 0) return;
+    // A header that counts nothing over a closed batch is damaged, and does not keep it.
+    if (!queue.holdsClosedBatch()) return;
     reportWithdrawnRequests(queue);
   } catch (const KOVException& error) {
     // Emptying is the one way out of a damaged queue, so that must not stand in its way.

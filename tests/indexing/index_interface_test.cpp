@@ -256,6 +256,29 @@ TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {
   EXPECT_EQ(readFile(dataFile("orniq.dat")), hex("00000000"));
 }
 
+// Only a queue that holds no closed batch is left as it is, whatever its header counts.
+TEST_F(IndexObject, ClearingTheQueueGoesByItsBatchesAndNotByItsHeader) {
+  const std::string path = dataFile(kQueueFileName);
+  add({"a", "b"});
+  Bytes queue = readFile(path);
+  std::ranges::fill(std::span(queue).first(4), 0);
+  writeFile(path, queue);
+  index()->clearScheduledDocuments();
+  EXPECT_EQ(readFile(path), hex("00000000"));
+  EXPECT_EQ(state()->get_qsize(), 0);
+  EXPECT_THAT(library.takeStatuses(),
+              ElementsAre(Status{"a", AddWithdrawn}, Status{"b", AddWithdrawn}));
+  update();
+  EXPECT_THAT(documents(), IsEmpty());
+
+  // What a scheduler that failed left behind is no batch, and no request either.
+  const Bytes unclosed = hex("00000000 42000000 '1000000000000001' 0300 'a' C6000000");
+  writeFile(path, unclosed);
+  index()->clearScheduledDocuments();
+  EXPECT_EQ(readFile(path), unclosed);
+  EXPECT_THAT(library.takeStatuses(), IsEmpty());
+}
+
 TEST_F(IndexObject, ClearingTheQueueLeavesTheStatusesOfARunningUpdateAlone) {
   add({"a"});
   const auto updating = index();
