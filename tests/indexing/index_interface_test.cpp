@@ -239,6 +239,39 @@ TEST_F(IndexObject, AnAddThatIsCountedStaysWhenTheQueueCannotBeLetGo) {
   EXPECT_EQ(documents(), added);
 }
 
+// A process killed once it has changed the queue file, and before the admin record counts what it
+// did, leaves the record's size behind the file. The next look at the index puts it right, and
+// every view of the queue then agrees with the update.
+TEST_F(IndexObject, AKillBeforeTheQueueIsCountedIsPutRightAtTheNextLook) {
+  const auto killBeforeTheCount = [&](os::FileOperation change, const std::function<void()>& run) {
+    ChildProcess child([&](Peer&) {
+      bool changed = false;
+      const FileFaults faults([&](os::FileOperation operation, std::string_view path) {
+        changed |= operation == change && path.ends_with(kQueueFileName);
+        if (changed && operation == os::FileOperation::Rename && path.ends_with(kAdminFileName)) {
+          std::raise(SIGKILL);
+        }
+        return 0;
+      });
+      run();
+    });
+    EXPECT_EQ(child.wait(), 128 + SIGKILL);
+  };
+
+  killBeforeTheCount(os::FileOperation::Write, [&] { add({"a", "b"}); });
+  EXPECT_EQ(state()->get_qsize(), 2);
+  EXPECT_FALSE(state()->get_functionStatus(KOVFCT_QUEUE)->isInProcess());
+  add({"c"});
+  EXPECT_EQ(state()->get_qsize(), 3);
+
+  // The update has put its documents in place before it takes their requests from the queue.
+  killBeforeTheCount(os::FileOperation::Rename, [&] { index()->runUpdate(); });
+  EXPECT_EQ(state()->get_qsize(), 0);
+  EXPECT_THAT(documents(), ElementsAre("a", "b", "c"));
+  index()->clearScheduledDocuments();
+  EXPECT_EQ(state()->get_qsize(), 0);
+}
+
 TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {
   index()->clearScheduledDocuments();
   add({"a", "b"});
