@@ -57,7 +57,8 @@ void KOVIndexInterface::clearScheduledDocuments() {
   KOVScheduledRequests queue(getDataDirectory(), getWorkDirectory());
   try {
     queue.init(kQueueFileName, /*keep=*/true);
-    // A header that counts nothing over a closed batch is damaged, and does not keep it.
+    // Only a queue without a closed batch is left as it is. A header that counts none over one is
+    // damaged, and is not believed.
     if (!queue.holdsClosedBatch()) return;
     reportWithdrawnRequests(queue);
   } catch (const KOVException& error) {

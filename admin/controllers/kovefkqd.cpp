@@ -29,8 +29,8 @@ int KOVQueueCtr::isReady() const {
 
 // A run that was killed, or whose end could not be committed, leaves its mark without the mutex.
 // One that holds the queue now records the file's size when it ends, so it is left alone.
-// A file that cannot be counted stays marked: its next user meets the error, and status is still
-// told what the record says.
+// A file that cannot be counted leaves the mark: the next user of the queue meets the error, and
+// meanwhile the record's size is shown.
 void KOVQueueCtr::repair() {
   if (!committedRecord().isInProcess() || semaphores().isRunning(KOV_AT_MUTEX_QUEUE)) return;
   if (!semaphores().tryLock(KOV_AT_MUTEX_QUEUE, 0)) return;
