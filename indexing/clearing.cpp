@@ -48,7 +48,7 @@ void KOVIndexInterface::clearSuspended(KOVClearCtr& controller, KOVIndexType typ
   errorTable_.deleteAll();
 }
 
-std::uint32_t KOVIndexInterface::clearScheduledDocuments() {
+void KOVIndexInterface::clearScheduledDocuments() {
   const KOVFunctionTrace trace(TraceComponent::Indexing, kTraceClass, "clearScheduledDocuments");
   KOVQueueCtr& controller = get_pCEP()->get_queueController();
   controller.start();
@@ -57,18 +57,17 @@ std::uint32_t KOVIndexInterface::clearScheduledDocuments() {
   KOVScheduledRequests queue(getDataDirectory(), getWorkDirectory());
   try {
     queue.init(kQueueFileName, /*keep=*/true);
-    if (queue.get_count() == 0) return 0;
+    // Only a queue without a closed batch is left as it is. A header that counts none over one is
+    // damaged, and is not believed.
+    if (!queue.holdsClosedBatch()) return;
     reportWithdrawnRequests(queue);
   } catch (const KOVException& error) {
     // Emptying is the one way out of a damaged queue, so that must not stand in its way.
     if (!isDamagedQueue(error)) throw;
   }
-  // Of a damaged queue, this is what its header claims.
-  const std::uint32_t removed = queue.get_count();
   queue.removeAll();
   controller.set_qSize(0);
   controller.stop();
-  return removed;
 }
 
 void KOVIndexInterface::reportWithdrawnRequests(KOVScheduledRequests& queue) {

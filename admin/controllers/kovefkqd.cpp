@@ -4,6 +4,7 @@
 #include "code/headers/admin/element_handler.h"
 #include "code/headers/admin/queue_controller.h"
 #include "code/headers/admin/update_controller.h"
+#include "code/headers/indexing/queue_access.h"
 #include "platform/os/clock.h"
 
 namespace orn {
@@ -24,6 +25,29 @@ int KOVQueueCtr::isReady() const {
   if (!record.isEnabled() && !updateRunning_) raise(Error::FunctionDisabled);
   if (record.isInError()) raise(Error::FunctionInError);
   return 0;
+}
+
+// A run that was killed, or whose end could not be committed, leaves its mark without the mutex.
+// One that holds the queue now records the file's size when it ends, so it is left alone.
+// A file that cannot be counted leaves the mark: the next user of the queue meets the error, and
+// meanwhile the record's size is shown.
+void KOVQueueCtr::repair() {
+  if (!committedRecord().isInProcess() || semaphores().isRunning(KOV_AT_MUTEX_QUEUE)) return;
+  if (!semaphores().tryLock(KOV_AT_MUTEX_QUEUE, 0)) return;
+  const ScopeExit release([this] { letGo(); });
+  KOVLockGuard element(handler(), kPropagate);
+  begin();
+  KOVAtQCtr& record = workingInfo().get_queue();
+  if (!record.isInProcess()) return;
+  std::uint32_t queued = 0;
+  try {
+    queued = countQueuedRequests(handler().get_dataPath(), handler().get_workPath());
+  } catch (const KOVException&) {
+    return;
+  }
+  record.set_qsize(static_cast<std::int32_t>(queued));
+  record.clearInProcess();
+  handler().commit();
 }
 
 // The queue mutex comes before the element lock here, as it does for every holder that stops.

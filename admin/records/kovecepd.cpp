@@ -107,8 +107,8 @@ void KOVIndexCatalogEntryProxy::describe(KOVAtIndexInfo& record, KOVIndexInfo& i
   handler_->accessEvenIfSuspended();
   KOVLockGuard element(*handler_, kPropagate);
   record = handler_->get_committedInfo();
-  // Nobody repairs the queue's mark, as it keeps nobody out. Without the mutex it is what a run
-  // that failed or died left, and the queue is not busy.
+  // Nothing of a suspended index is repaired. A queue's mark without the mutex is what a run that
+  // failed or died left, and the queue is not busy.
   KOVAtCtr& queue = record.record(IndexFunction::Queue);
   if (queue.isInProcess() && !handler_->get_semHandler().isRunning(KOV_AT_MUTEX_QUEUE)) {
     queue.clearInProcess();
@@ -226,8 +226,11 @@ KOVAutoCtr& KOVIndexCatalogEntryProxy::get_autoMachineController() {
   return controller(autoMachine_);
 }
 
-// Every controller's repair is the handler's or nothing, so one call does for them all.
-void KOVIndexCatalogEntryProxy::repairAll() { attached().repair(); }
+// Every other controller's repair is the handler's or nothing, so one call does for them all.
+void KOVIndexCatalogEntryProxy::repairAll() {
+  attached().repair();
+  get_queueController().repair();
+}
 
 // The start handshake
 

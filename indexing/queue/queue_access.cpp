@@ -26,4 +26,11 @@ void appendToQueue(KOVQueueCtr& controller, const KOVLocation& dataDirectory,
   controller.stop();
 }
 
+std::uint32_t countQueuedRequests(const KOVLocation& dataDirectory,
+                                  const KOVLocation& workDirectory) {
+  KOVScheduledRequests queue(dataDirectory, workDirectory);
+  queue.init(kQueueFileName, /*keep=*/true);
+  return queue.get_count();
+}
+
 }  // namespace orn

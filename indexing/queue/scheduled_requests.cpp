@@ -23,6 +23,8 @@ void KOVScheduledRequests::init(const char* name, bool keep) {
     header_ = file.readHeader();
     const std::optional<KOVTime16> closingTime = file.closingTime();
     newest = closingTime ? *closingTime : recover(file);
+    // A recount leaves a count only where a closed batch is.
+    closedBatch_ = closingTime || header_.count > 0;
   }
   file.close();
 

@@ -31,6 +31,8 @@ class KOVScheduledRequests {
 
   // The requests in closed batches.
   std::uint32_t get_count() const { return header_.count; }
+  // Whether `init` found a closed batch, also where the header counts none.
+  bool holdsClosedBatch() const { return closedBatch_; }
   // The time of the batch to be written, and the latest that `read` takes. After `init` it is the
   // present, and later than any batch in the file.
   const KOVTime16& get_time() const { return time_; }
@@ -76,6 +78,7 @@ class KOVScheduledRequests {
   IQHeader header_;
   KOVTime16 time_;
   bool aheadOfClock_ = false;
+  bool closedBatch_ = false;
   std::uint32_t batchCount_ = 0;  // the requests that `schedule` has written
 
   // Where this object's batch began, and the header before it.

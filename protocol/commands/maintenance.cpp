@@ -1,5 +1,4 @@
-// The commands that clear, start, suspend, resume and delete. Only the emptying of the queue
-// writes a reply: how many requests it removed.
+// The commands that clear, start, suspend, resume and delete. None of them writes a reply.
 #include "platform/services/trace.h"
 #include "protocol/commands/index_command.h"
 
@@ -12,8 +11,7 @@ void KOVCmdClearIndex::traceName(const KOVFunctionTrace& trace, std::string_view
 void KOVCmdClearIndex::run(const Request& request) { openIndex(request)->clear(); }
 
 void KOVCmdClearIndexQueue::run(const Request& request) {
-  const std::uint32_t removed = openIndex(request)->clearScheduledDocuments();
-  request.out.putULong(Item::QueueSize, removed);
+  openIndex(request)->clearScheduledDocuments();
 }
 
 void KOVCmdCleanUpIndex::run(const Request& request) { openIndex(request)->cleanUp(); }

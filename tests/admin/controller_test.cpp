@@ -98,7 +98,7 @@ TEST_P(EveryController, RefusesASecondStarterUntilTheFirstIsKilled) {
 
   first.kill();
   controller().check();
-  EXPECT_EQ(record().isInProcess(), GetParam().record == Queue);
+  EXPECT_FALSE(record().isInProcess());
   controller().start();
   controller().stop();
   EXPECT_FALSE(record().isInProcess());

@@ -239,6 +239,39 @@ TEST_F(IndexObject, AnAddThatIsCountedStaysWhenTheQueueCannotBeLetGo) {
   EXPECT_EQ(documents(), added);
 }
 
+// A process killed once it has changed the queue file, and before the admin record counts what it
+// did, leaves the record's size behind the file. The next look at the index puts it right, and
+// every view of the queue then agrees with the update.
+TEST_F(IndexObject, AKillBeforeTheQueueIsCountedIsPutRightAtTheNextLook) {
+  const auto killBeforeTheCount = [&](os::FileOperation change, const std::function<void()>& run) {
+    ChildProcess child([&](Peer&) {
+      bool changed = false;
+      const FileFaults faults([&](os::FileOperation operation, std::string_view path) {
+        changed |= operation == change && path.ends_with(kQueueFileName);
+        if (changed && operation == os::FileOperation::Rename && path.ends_with(kAdminFileName)) {
+          std::raise(SIGKILL);
+        }
+        return 0;
+      });
+      run();
+    });
+    EXPECT_EQ(child.wait(), 128 + SIGKILL);
+  };
+
+  killBeforeTheCount(os::FileOperation::Write, [&] { add({"a", "b"}); });
+  EXPECT_EQ(state()->get_qsize(), 2);
+  EXPECT_FALSE(state()->get_functionStatus(KOVFCT_QUEUE)->isInProcess());
+  add({"c"});
+  EXPECT_EQ(state()->get_qsize(), 3);
+
+  // The update has put its documents in place before it takes their requests from the queue.
+  killBeforeTheCount(os::FileOperation::Rename, [&] { index()->runUpdate(); });
+  EXPECT_EQ(state()->get_qsize(), 0);
+  EXPECT_THAT(documents(), ElementsAre("a", "b", "c"));
+  index()->clearScheduledDocuments();
+  EXPECT_EQ(state()->get_qsize(), 0);
+}
+
 TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {
   index()->clearScheduledDocuments();
   add({"a", "b"});
@@ -254,6 +287,29 @@ TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {
   EXPECT_THAT(library.takeStatuses(), ElementsAre(b, a, b, a));
   EXPECT_EQ(state()->get_qsize(), 0);
   EXPECT_EQ(readFile(dataFile("orniq.dat")), hex("00000000"));
+}
+
+// Only a queue that holds no closed batch is left as it is, whatever its header counts.
+TEST_F(IndexObject, ClearingTheQueueGoesByItsBatchesAndNotByItsHeader) {
+  const std::string path = dataFile(kQueueFileName);
+  add({"a", "b"});
+  Bytes queue = readFile(path);
+  std::ranges::fill(std::span(queue).first(4), 0);
+  writeFile(path, queue);
+  index()->clearScheduledDocuments();
+  EXPECT_EQ(readFile(path), hex("00000000"));
+  EXPECT_EQ(state()->get_qsize(), 0);
+  EXPECT_THAT(library.takeStatuses(),
+              ElementsAre(Status{"a", AddWithdrawn}, Status{"b", AddWithdrawn}));
+  update();
+  EXPECT_THAT(documents(), IsEmpty());
+
+  // What a scheduler that failed left behind is no batch, and no request either.
+  const Bytes unclosed = hex("00000000 42000000 '1000000000000001' 0300 'a' C6000000");
+  writeFile(path, unclosed);
+  index()->clearScheduledDocuments();
+  EXPECT_EQ(readFile(path), unclosed);
+  EXPECT_THAT(library.takeStatuses(), IsEmpty());
 }
 
 TEST_F(IndexObject, ClearingTheQueueLeavesTheStatusesOfARunningUpdateAlone) {

@@ -185,7 +185,7 @@ TEST_F(OrnProgram, FollowsTheChangesOfAFolder) {
   EXPECT_EQ(sh.ok("orn clear-messages D >/dev/null && orn messages D"), "");
 
   EXPECT_EQ(sh.ok("orn remove D a b >/dev/null && orn clear-queue D && orn clear-queue D"),
-            "removed 2 requests from the queue of D\nremoved 0 requests from the queue of D\n");
+            "the queue of D is empty\nthe queue of D is empty\n");
   sh.ok("cd 'my docs' && rm -r sub && orn remove D sub && orn update D");
   EXPECT_EQ(sh.hits("D --unranked 'cat OR bird OR hound'"), "a b");
   EXPECT_THAT(sh.ok("orn reorg D"), HasSubstr("reorganised D: 2 documents"));

@@ -97,7 +97,7 @@ TEST_F(Commands, TakeDocumentsThroughEveryFunction) {
   for (const char* id : {"a", "b", "c"}) writeFile(instance.pathOf("DOCS", id), "some text");
   EXPECT_TRUE(answers("KOVSRCHIDOC", kDocs + "0006 01FE C1 'x'"));
   EXPECT_TRUE(hasState("02", "01", "00", "00", "00"));
-  EXPECT_TRUE(answers("KOVCLRIQ", kDocs, "0009 004A C1 00000001"));
+  EXPECT_TRUE(answers("KOVCLRIQ", kDocs));
   EXPECT_TRUE(
       answers("KOVSRCHIDOC", kDocs + "0006 01FE C1 'a'  0006 01FE C1 'b'  0006 0208 C1 'z'"));
   EXPECT_TRUE(hasState("02", "03", "00", "00", "00"));
@@ -168,7 +168,7 @@ TEST_F(Commands, OnlyTheOperatorsSuspensionOutlivesTheServer) {
     EXPECT_TRUE(hasState("02", "00", "00", "00", "00"));
     EXPECT_TRUE(answers("KOVSRCHIDOC", schedule));
     EXPECT_TRUE(hasState("02", "01", "00", "00", "00"));
-    EXPECT_TRUE(answers("KOVCLRIQ", kDocs, "0009 004A C1 00000001"));
+    EXPECT_TRUE(answers("KOVCLRIQ", kDocs));
   }
 
   {

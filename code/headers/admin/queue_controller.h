@@ -22,8 +22,10 @@ class KOVQueueCtr final : public ExclusiveCtr {
   void start() override;
   void stop() override;
   void cancel() override;
-  // The mutex alone keeps the queue's users apart, so a mark that was left behind does no harm.
-  void repair() override {}
+  // The mutex alone keeps the queue's users apart, so a mark that was left behind keeps nobody
+  // out. But the size in the record may be behind the queue file, which the run that left the
+  // mark had changed. While the queue is free, this takes the size from the file.
+  void repair() override;
   int isReady() const override;
 
   // During a run, the size at its start; afterwards, the last size that this controller knew.

@@ -35,11 +35,9 @@ class KOVIndexInterface : public KOVSrchIndex {
   // Appends the requests to the queue as one batch, which is on disk on return. An empty list is
   // 1086 and an empty id 116; nothing is written then.
   void schedule(const KOVDIDList& list);
-  // Empties the queue, and returns the number of requests that it held in closed batches, which is
-  // the size that the index reported. A library with a status exit is told of each request that is
-  // dropped; as an update needs the same files for its statuses, that case is 1032 while one is
-  // running.
-  std::uint32_t clearScheduledDocuments();
+  // Empties the queue. A library with a status exit is told of each request that is dropped; as
+  // an update needs the same files for its statuses, that case is 1032 while one is running.
+  void clearScheduledDocuments();
   // Empties the index, which is suspended meanwhile.
   void clear();
 

@@ -12,4 +12,9 @@ class KOVQueueCtr;
 void appendToQueue(KOVQueueCtr& controller, const KOVLocation& dataDirectory,
                    const KOVLocation& workDirectory, const KOVDIDSequence& list);
 
+// The requests in the closed batches of the queue file, once what a writer that died left is put
+// right. The caller holds the queue's mutex. A missing file is made, with a count of 0.
+std::uint32_t countQueuedRequests(const KOVLocation& dataDirectory,
+                                  const KOVLocation& workDirectory);
+
 }  // namespace orn

@@ -96,14 +96,6 @@ void Client::schedule(std::string_view index, const KOVDIDList& requests) {
   call(request);
 }
 
-std::optional<std::uint32_t> Client::clearQueue(std::string_view index) {
-  const Reply reply = call(command::kClearIndexQueue, index);
-  for (const ReplyItem& item : reply.items()) {
-    if (item.codePoint == Item::QueueSize) return static_cast<std::uint32_t>(item.number());
-  }
-  return std::nullopt;
-}
-
 void Client::suspend(std::string_view index, SuspendMode mode) {
   Request request(command::kSuspendIndex, index);
   request.data().putByte(Item::Parameter, static_cast<std::uint8_t>(mode));

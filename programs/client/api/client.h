@@ -60,8 +60,6 @@ class Client {
   void setIndexingRules(std::string_view index, std::uint16_t format, Ccsid ccsid,
                         std::uint16_t language, std::string_view model = {});
   void schedule(std::string_view index, const KOVDIDList& requests);
-  // The number of requests removed; none from a server that does not say.
-  std::optional<std::uint32_t> clearQueue(std::string_view index);
   void suspend(std::string_view index, SuspendMode mode);
   void changeFunction(std::string_view index, KOVEnumFctCode function, FunctionAction action);
   void setInputTable(std::string_view index, const std::vector<InputRule>& rules);

@@ -113,10 +113,8 @@ ExitCode add(Session& session) { return schedule(session, DocumentAction::AddOrR
 ExitCode remove(Session& session) { return schedule(session, DocumentAction::Delete); }
 
 ExitCode clearQueue(Session& session) {
-  const std::string& name = session.index();
-  const std::optional<std::uint32_t> removed = session.client().clearQueue(name);
-  say(removed ? "removed " + counted(*removed, "request") + " from the queue of " + name
-              : "the queue of " + name + " is empty");
+  session.client().call(command::kClearIndexQueue, session.index());
+  say("the queue of " + session.index() + " is empty");
   return kSuccess;
 }
 
