@@ -176,9 +176,14 @@ TEST_F(Server, PassesOverEmptyChunksButNotForEver) {
   ASSERT_EQ(client.socket().send(request), 0);
   EXPECT_EQ(client.receiveReply().code, 0);
 
-  // A client that sends nothing else is dropped when the time for its request is up.
+  // A client that sends nothing else is dropped when the time for its request is up, also when it
+  // always has more ready, so that the server never waits for it: empty segments take the server
+  // longer to read than the client to send, and a large socket buffer, where the system allows one,
+  // keeps enough of them waiting through every pause of the client.
   Bytes endless;
-  for (int i = 0; i < 4096; ++i) appendBytes(endless, empty);
+  for (int i = 0; i < 4096; ++i) appendBytes(endless, chunk(true, false));
+  const int room = 4 << 20;
+  setsockopt(client.socket().descriptor(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
   int error = 0;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (error == 0 && std::chrono::steady_clock::now() < giveUp) {
