@@ -1,7 +1,6 @@
 #include "programs/server/connections.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 
 #include <deque>
 
@@ -10,12 +9,6 @@
 
 namespace orn::test {
 namespace {
-
-// Whether the server has closed the connection, without waiting for it.
-bool isClosedNow(const os::Socket& client) {
-  char byte = 0;
-  return recv(client.descriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-}
 
 class ServerConnections : public testing::Test {
  protected:
@@ -62,17 +55,17 @@ TEST_F(ServerConnections, DropFirstTheClientsThatHoldTheMostOfAnUnfinishedReques
 
   // Reading the others brought them over the budget, and the largest had to go.
   serveNext(connections);
-  EXPECT_TRUE(isClosedNow(most));
-  EXPECT_FALSE(isClosedNow(little));
-  EXPECT_FALSE(isClosedNow(more));
+  EXPECT_FALSE(isOpenNow(most));
+  EXPECT_TRUE(isOpenNow(little));
+  EXPECT_TRUE(isOpenNow(more));
 
   for (os::Socket* client : {&more, &little}) {
     finish(*client);
     serveNext(connections);
   }
-  EXPECT_FALSE(isClosedNow(little));
-  EXPECT_FALSE(isClosedNow(more));
-  EXPECT_FALSE(isClosedNow(whole));
+  EXPECT_TRUE(isOpenNow(little));
+  EXPECT_TRUE(isOpenNow(more));
+  EXPECT_TRUE(isOpenNow(whole));
 }
 
 // Once a request has gone to a task, the room of the idle connection is given back.
@@ -88,8 +81,8 @@ TEST_F(ServerConnections, AnIdleConnectionTakesNothingOfTheBudget) {
   os::Socket& arrivingNow = arriving(40 * kKiB);
   finish(arriving(100));
   serveNext(connections);
-  EXPECT_FALSE(isClosedNow(arrivingNow));
-  for (os::Socket* client : idle) EXPECT_FALSE(isClosedNow(*client));
+  EXPECT_TRUE(isOpenNow(arrivingNow));
+  for (os::Socket* client : idle) EXPECT_TRUE(isOpenNow(*client));
 }
 
 }  // namespace

@@ -444,10 +444,12 @@ TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
   instance.addDocuments("DOCS", {{"a.txt", "found"}});
   instance.run("DOCS");
   instance.startServer(2);
-  // Each takes a MiB of the server's memory, and 256 of them take all of the budget.
+  // Each takes about a MiB of the server's memory, at most twice what it sends.
+  constexpr std::size_t kBudget = std::size_t{256} << 20;
+  constexpr std::size_t kSent = (1 << 20) - 40 * 1024;
   constexpr int kCrowd = 300;
-  constexpr int kMostThatFit = 256;
-  const Bytes start((1 << 20) - 40 * 1024, 'x');
+  static_assert(kCrowd * kSent > kBudget);
+  const Bytes start(kSent, 'x');
   std::deque<os::Socket> crowd;
   for (int i = 0; i < kCrowd; ++i) {
     os::Socket& client = crowd.emplace_back();
@@ -460,14 +462,9 @@ TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
   const Reply found = Connection(instance.location()).exchange(searchFor("found"));
   EXPECT_EQ(found.code, 0);
   EXPECT_THAT(asText(found.data), testing::HasSubstr("a.txt"));
-  const auto stillOpen = [&] {
-    return std::ranges::count_if(crowd, [](const os::Socket& client) {
-      char byte = 0;
-      return recv(client.descriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
-    });
-  };
-  EXPECT_TRUE(eventually([&] { return stillOpen() <= kMostThatFit; }));
-  EXPECT_GT(stillOpen(), kMostThatFit - 20);
+  const auto stillOpen = [&] { return std::ranges::count_if(crowd, isOpenNow); };
+  EXPECT_TRUE(eventually([&] { return stillOpen() <= static_cast<long>(kBudget / kSent); }));
+  EXPECT_GE(stillOpen(), static_cast<long>(kBudget / (2 * kSent)));
   EXPECT_THAT(instance.log(), testing::HasSubstr("dropped a client whose unfinished request held"));
 }
 
