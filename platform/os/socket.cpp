@@ -79,10 +79,7 @@ int Socket::receive(ByteSpan into) {
       inputStart_ += count;
       // What a long request made it grow to is not kept for the life of the connection, which
       // may wait long for its next request.
-      if (!hasReadAhead() && input_.capacity() > kMostKeptForReading) {
-        input_ = Bytes();
-        inputStart_ = inputEnd_ = 0;
-      }
+      if (input_.capacity() > kMostKeptForReading) releaseInput();
     } else if (into.size() >= kReadAhead) {
       if (const int error = readInto(into, count)) return error;
     } else {
@@ -93,6 +90,12 @@ int Socket::receive(ByteSpan into) {
     into = into.subspan(count);
   }
   return 0;
+}
+
+void Socket::releaseInput() {
+  if (hasReadAhead()) return;
+  input_ = Bytes();
+  inputStart_ = inputEnd_ = 0;
 }
 
 int Socket::readAvailable(std::size_t most) {

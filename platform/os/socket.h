@@ -40,6 +40,10 @@ class Socket {
   ByteView readAhead() const {
     return ByteView(input_).subspan(inputStart_, inputEnd_ - inputStart_);
   }
+  // The memory that input takes, read ahead or not.
+  std::size_t inputRoom() const { return input_.capacity(); }
+  // Gives that memory back, unless something is read ahead.
+  void releaseInput();
 
   // Bounds every wait for input from now on, however often bytes trickle in, and after it no more
   // is read, however much is ready; what was read ahead still is. None by default.

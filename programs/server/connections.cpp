@@ -39,11 +39,12 @@ constexpr std::uint64_t kFirstClient = 3;
 
 }  // namespace
 
-Connections::Connections(const std::string& socketPath)
+Connections::Connections(const std::string& socketPath, std::size_t budget)
     : poll_(epoll_create1(EPOLL_CLOEXEC)),
       stopping_(eventfd(0, EFD_CLOEXEC)),
       timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
-      nextTag_(kFirstClient) {
+      nextTag_(kFirstClient),
+      budget_(budget) {
   if (const int error = listener_.listen(socketPath)) {
     raise(Error::Listen, socketPath, os::errorText(error));
   }
@@ -118,6 +119,8 @@ void Connections::keep(os::Socket& connection) {
   client.setInputDeadline(std::nullopt);
   client.limitWaitsToSend(std::nullopt);
   client.requestEnd.restart();
+  // An idle connection holds no memory for the request that it may send one day.
+  client.releaseInput();
   // The next request may have been read ahead, in part or whole.
   if (lookAtRequest(client, client.requestEnd.look(client.readAhead()))) {
     ready_.push_back(&client);
@@ -168,10 +171,40 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen) {
   if (seen != StreamEnd::Seen::Part || request.size() >= kMostCollected) {
     client.hasTask = true;
     client.limitWaitsToSend(kReplyLimit);
+    count(client);
     return true;
   }
-  if (!watch(EPOLL_CTL_MOD, client.descriptor(), kOnceReadable, client.tag)) forget(client);
+  count(client);
+  if (!watch(EPOLL_CTL_MOD, client.descriptor(), kOnceReadable, client.tag)) {
+    forget(client);
+  } else {
+    keepWithinBudget();  // which may drop this client too
+  }
   return false;
+}
+
+// A client's request leaves the budget when a task takes it, as the tasks are few.
+void Connections::count(Client& client) {
+  const std::size_t now = client.hasTask ? 0 : client.inputRoom();
+  held_ = held_ - client.counted + now;
+  client.counted = now;
+}
+
+void Connections::keepWithinBudget() {
+  if (held_ <= budget_) return;
+  std::vector<Client*> holding;
+  for (auto& [tag, client] : open_) {
+    if (!client.hasTask && !client.readAhead().empty()) holding.push_back(&client);
+  }
+  std::ranges::sort(holding, std::ranges::greater{}, &Client::counted);
+  for (Client* client : holding) {
+    if (held_ <= budget_) break;
+    logLine("ornserver", "dropped a client whose unfinished request held " +
+                             std::to_string(client->counted >> 10) +
+                             " KiB: the requests that are arriving may hold " +
+                             std::to_string(budget_ >> 10) + " KiB in all");
+    forget(*client);
+  }
 }
 
 // The limit counts from the request's first byte. Every later deadline runs out later, so the
@@ -195,7 +228,7 @@ void Connections::dropLate() {
     }
   }
   for (Client* client : late) {
-    logLine("ornserver", "dropped a client that had stalled: its request was not whole in time");
+    logLine("ornserver", kRequestTimeUp);
     forget(*client);
   }
   armTimer(first);
@@ -220,6 +253,7 @@ void Connections::armTimer(std::optional<std::chrono::steady_clock::time_point> 
 }
 
 void Connections::forget(Client& client) {
+  held_ -= client.counted;
   watch(EPOLL_CTL_DEL, client.descriptor(), 0, 0);
   open_.erase(client.tag);
 }

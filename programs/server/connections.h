@@ -16,9 +16,20 @@ namespace orn {
 // wakes one thread. After that request the connection queues up behind the others again. A
 // request has a limit for the whole of its arrival, and a reply one for the time that its task
 // waits for the client to take it; a client that does not keep them is dropped.
+//
+// The requests that are arriving, and have no task yet, share one budget of memory. Whenever they
+// would hold more, the clients whose unfinished requests hold the most are dropped until they fit,
+// so that no client is kept waiting for room: a short request is read whole at once.
 class Connections {
  public:
-  explicit Connections(const std::string& socketPath);  // raises Error::Listen
+  static constexpr std::size_t kRequestBudget = std::size_t{256} << 20;
+  // What the log says of a client whose request took longer than its limit to be read whole,
+  // whether the client was slow to send it or the server to read it.
+  static constexpr char kRequestTimeUp[] =
+      "dropped a client: the time for its request ran out before the server had read it whole";
+
+  // Raises Error::Listen.
+  explicit Connections(const std::string& socketPath, std::size_t budget = kRequestBudget);
   Connections(const Connections&) = delete;
   ~Connections() { stop(); }
 
@@ -38,12 +49,15 @@ class Connections {
     const std::uint64_t tag;  // never used twice, unlike descriptors
     StreamEnd requestEnd;
     bool hasTask = false;
+    std::size_t counted = 0;  // of the budget
   };
 
   Client* takeEvent(std::uint64_t tag);
   bool acceptAll();
   bool readFrom(Client& client);
   bool lookAtRequest(Client& client, StreamEnd::Seen seen);
+  void count(Client& client);
+  void keepWithinBudget();
   void startDeadline(Client& client);
   void dropLate();
   void armTimer(std::optional<std::chrono::steady_clock::time_point> at);
@@ -58,6 +72,8 @@ class Connections {
   std::map<std::uint64_t, Client> open_;  // by tag
   std::uint64_t nextTag_;
   std::deque<Client*> ready_;  // whole requests that were read ahead with the one before
+  const std::size_t budget_;
+  std::size_t held_ = 0;  // by the clients that have no task
   bool timerArmed_ = false;
   bool stopped_ = false;
 };

@@ -77,13 +77,16 @@ std::int32_t Task::send(std::int32_t&, std::int32_t, ByteView bytes) {
 }
 
 std::int32_t Task::receive(std::int32_t&, std::int32_t, ByteSpan bytes) {
-  return codeFor(connectionFailed_ ? EPIPE : connection_->receive(bytes));
+  const int error = connectionFailed_ ? EPIPE : connection_->receive(bytes);
+  const std::optional<os::Deadline>& deadline = connection_->inputDeadline();
+  const bool late = error == ETIMEDOUT && deadline && deadline->expired();
+  return codeFor(error, late ? Connections::kRequestTimeUp : kStalled);
 }
 
-std::int32_t Task::codeFor(int error) {
+std::int32_t Task::codeFor(int error, const char* whyDropped) {
   if (error == 0) return 0;
   connectionFailed_ = true;
-  if (error == ETIMEDOUT) logLine("ornserver", "dropped a client that had stalled");
+  if (error == ETIMEDOUT) logLine("ornserver", whyDropped);
   return static_cast<std::int32_t>(error == ETIMEDOUT ? Error::PeerStalled : Error::ConnectionLost);
 }
 

@@ -26,7 +26,8 @@ class Task final : private Transport {
 
   std::int32_t send(std::int32_t& context, std::int32_t handle, ByteView bytes) override;
   std::int32_t receive(std::int32_t& context, std::int32_t handle, ByteSpan bytes) override;
-  std::int32_t codeFor(int error);
+  static constexpr char kStalled[] = "dropped a client that had stalled";
+  std::int32_t codeFor(int error, const char* whyDropped = kStalled);
 
   KOVQZEnvironment& environment_;
   ComABlockS block_;

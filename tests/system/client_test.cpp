@@ -417,10 +417,14 @@ TEST_F(OrnInstance, StartsAndStopsRepeatedly) {
 
 TEST_F(OrnInstance, StartsAServerWithTheTasksAsked) {
   stop();
-  EXPECT_THAT(sh.fails("orn start --tasks 0"), HasSubstr("--tasks"));
-  EXPECT_EQ(sh.ok("orn start --tasks 3"), "started\n");
+  // Neither program takes a number in any other form than decimal digits.
+  for (const char* tasks : {"0", "1001", "0x10", "' 5'", "'5 '", "+5", "-5", "1e1", "''"}) {
+    EXPECT_THAT(sh.fails(std::string("orn start --tasks ") + tasks), HasSubstr("--tasks"));
+    EXPECT_THAT(sh.fails(std::string("ornserver \"$ORN_INSTANCE\" ") + tasks), HasSubstr("usage"));
+  }
+  EXPECT_EQ(sh.ok("orn start --tasks 010"), "started\n");
   EXPECT_THAT(sh.ok("orn start --tasks 4"), HasSubstr("already running, with the tasks that it"));
-  EXPECT_THAT(sh.ok("cat \"$ORN_INSTANCE/orn.log\""), HasSubstr("serving with 3 tasks"));
+  EXPECT_THAT(sh.ok("cat \"$ORN_INSTANCE/orn.log\""), HasSubstr("serving with 10 tasks"));
   EXPECT_EQ(sh.hits("D cat"), "a");
 }
 

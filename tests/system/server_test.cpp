@@ -14,6 +14,7 @@
 #include "code/headers/protocol/chunk_header.h"
 #include "code/headers/protocol/client_slots.h"
 #include "platform/os/file.h"
+#include "programs/server/connections.h"
 #include "tests/support/query_items.h"
 #include "tests/system/crowd/holdings.h"
 #include "tests/system/wire.h"
@@ -55,6 +56,19 @@ class Server : public WireTest {
 
   // A whole request as one chunk, ready to be cut anywhere.
   static Bytes inOneChunk(ByteView request) { return chunkOf(request); }
+
+  // A search of DOCS, for at most `most` documents.
+  static Bytes searchFor(std::string_view text, int most = 100) {
+    Request request(command::kSearch);
+    request.data().putFlag(Item{});
+    request.data().putChars(Item::IndexName, "DOCS");
+    request.data().putFlag(Item{});
+    request.data().put(
+        asText(queryItems("most=" + std::to_string(most) +
+                          " ccsid=100 lang=6011 arg{ text=" + std::string(text) + " }")));
+    const ByteView finished = request.finish();
+    return Bytes(finished.begin(), finished.end());
+  }
 
   static bool isClosed(Connection& client) {
     return errorOf([&] { client.receiveReply(); }) == static_cast<int>(Error::ConnectionLost);
@@ -162,9 +176,14 @@ TEST_F(Server, PassesOverEmptyChunksButNotForEver) {
   ASSERT_EQ(client.socket().send(request), 0);
   EXPECT_EQ(client.receiveReply().code, 0);
 
-  // A client that sends nothing else is dropped when the time for its request is up.
+  // A client that sends nothing else is dropped when the time for its request is up, also when it
+  // always has more ready, so that the server never waits for it: empty segments take the server
+  // longer to read than the client to send, and a large socket buffer, where the system allows one,
+  // keeps enough of them waiting through every pause of the client.
   Bytes endless;
-  for (int i = 0; i < 4096; ++i) appendBytes(endless, empty);
+  for (int i = 0; i < 4096; ++i) appendBytes(endless, chunk(true, false));
+  const int room = 4 << 20;
+  setsockopt(client.socket().descriptor(), SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
   int error = 0;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (error == 0 && std::chrono::steady_clock::now() < giveUp) {
@@ -233,7 +252,22 @@ TEST_F(Server, DropsAClientWhoseRequestIsNotWholeInTime) {
   }
   EXPECT_NE(error, 0);
   EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
-  EXPECT_THAT(instance.log(), testing::HasSubstr("stalled"));
+
+  // So long that a task takes it before it is whole, and waits for the rest.
+  std::string items;
+  for (int i = 0; i < 20; ++i) items += textItem("0000", std::string(60'000, 'x'));
+  const Bytes longRequest = requestBytes("KOVQSERV", items);
+  Connection waiting = startRequest(ByteView(longRequest).first((1 << 20) + 100'000));
+  EXPECT_TRUE(isClosed(waiting));
+  // Neither had stalled: they went on sending, or would have.
+  const std::string log = instance.log();
+  EXPECT_THAT(log, testing::Not(testing::HasSubstr("stalled")));
+  std::size_t timesUp = 0;
+  for (std::size_t at = 0; (at = log.find(Connections::kRequestTimeUp, at)) != std::string::npos;
+       ++at) {
+    ++timesUp;
+  }
+  EXPECT_EQ(timesUp, 2);
 }
 
 TEST_F(Server, OneTaskServesEveryoneDespiteIdleVanishedAndStalledClients) {
@@ -403,6 +437,37 @@ TEST_F(Server, AnIdleConnectionDoesNotKeepTheRoomOfItsLongRequest) {
   EXPECT_LT(privateKilobytesOf(instance.server().pid()) - before, 10'000);
 }
 
+// Clients that each send most of a MiB of a request, and then nothing, cannot make the server hold
+// more than its budget: those that hold the most are dropped, and a search is answered at once.
+TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
+  instance.createFileIndex("DOCS");
+  instance.addDocuments("DOCS", {{"a.txt", "found"}});
+  instance.run("DOCS");
+  instance.startServer(2);
+  // Each takes about a MiB of the server's memory, at most twice what it sends.
+  constexpr std::size_t kBudget = std::size_t{256} << 20;
+  constexpr std::size_t kSent = (1 << 20) - 40 * 1024;
+  constexpr int kCrowd = 300;
+  static_assert(kCrowd * kSent > kBudget);
+  const Bytes start(kSent, 'x');
+  std::deque<os::Socket> crowd;
+  for (int i = 0; i < kCrowd; ++i) {
+    os::Socket& client = crowd.emplace_back();
+    ASSERT_EQ(client.connect(instance.location() + kSocketName), 0);
+    // The server may drop it while it sends.
+    (void)sendInChunks(start, true, 0, [&](ByteView bytes) { return client.send(bytes); });
+    (void)client.flush();
+  }
+
+  const Reply found = Connection(instance.location()).exchange(searchFor("found"));
+  EXPECT_EQ(found.code, 0);
+  EXPECT_THAT(asText(found.data), testing::HasSubstr("a.txt"));
+  const auto stillOpen = [&] { return std::ranges::count_if(crowd, isOpenNow); };
+  EXPECT_TRUE(eventually([&] { return stillOpen() <= static_cast<long>(kBudget / kSent); }));
+  EXPECT_GE(stillOpen(), static_cast<long>(kBudget / (2 * kSent)));
+  EXPECT_THAT(instance.log(), testing::HasSubstr("dropped a client whose unfinished request held"));
+}
+
 // A request that is still arriving has not begun, and ends with the server.
 TEST_F(Server, FinishesARunningRequestBeforeItEnds) {
   instance.createFileIndex("DOCS");
@@ -472,14 +537,7 @@ TEST_F(Server, DropsAClientThatTakesTooLongOverAReply) {
     const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
     instance.startServer(1);
   }
-  Request request(command::kSearch);
-  request.data().putFlag(Item{});
-  request.data().putChars(Item::IndexName, "DOCS");
-  request.data().putFlag(Item{});
-  request.data().put(asText(
-      queryItems("most=" + std::to_string(kDocuments) + " ccsid=100 lang=6011 arg{ text=found }")));
-  const ByteView finished = request.finish();
-  const Bytes search(finished.begin(), finished.end());
+  const Bytes search = searchFor("found", kDocuments);
   EXPECT_EQ(Connection(instance.location()).exchange(search).code, 0);
 
   // Each chunk is taken well within the limit for a stall, but the reply as a whole takes long.

@@ -1,6 +1,9 @@
 // Requests and replies as literal bytes.
 #pragma once
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "tests/support/served_instance.h"
@@ -26,6 +29,13 @@ inline Bytes requestBytes(std::string_view command, const std::string& data) {
 }
 
 inline const std::string kDocs = "0009 003C C1 'DOCS' ";
+
+// Whether the server keeps the connection, seen without waiting. One that the server dropped before
+// it had read all that was sent is reset rather than ended.
+inline bool isOpenNow(const os::Socket& client) {
+  char byte = 0;
+  return recv(client.descriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+}
 
 class WireTest : public testing::Test {
  protected:

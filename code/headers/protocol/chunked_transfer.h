@@ -26,9 +26,8 @@ struct ReceivedSegment {
 };
 
 // Both return 0, the transport's own code, or 270 (sending) and 280 (receiving) without a block.
-// A chunk that claims more than a chunk can hold, or an empty one that is not the last of its
-// segment, is 116, and a segment above kMaxSize 1520. After
-// any failure the connection is out of step.
+// A chunk that claims more than a chunk can hold is 116, and a segment above kMaxSize 1520; an
+// empty chunk may stand anywhere in a segment. After any failure the connection is out of step.
 std::int32_t CsSendData(ComABlockS* block, ByteView data, bool more, std::uint16_t value);
 std::int32_t CsRecvData(ComABlockS* block, ReceivedSegment& segment);
 

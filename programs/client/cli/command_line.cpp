@@ -3,6 +3,7 @@
 #include "programs/client/cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -74,6 +75,21 @@ void unmarkEveryValue(CLI::App& app) {
     if (option->get_expected_max() > 0) option->transform(unmarked);
   }
   for (CLI::App* subcommand : app.get_subcommands({})) unmarkEveryValue(*subcommand);
+}
+
+// CLI11 reads a number as C does, "010" as 8 and "0x10" as 16, and lets " 5" and "+5" pass. This
+// takes decimal digits alone, and gives it their value.
+CLI::Validator decimalDigits() {
+  return CLI::Validator(
+      [](std::string& text) {
+        const bool isDecimal = !text.empty() && std::ranges::all_of(text, [](char character) {
+          return character >= '0' && character <= '9';
+        });
+        if (!isDecimal) return "\"" + text + "\" is not a number in decimal digits";
+        text.erase(0, std::min(text.find_first_not_of('0'), text.size() - 1));
+        return std::string();
+      },
+      "");
 }
 
 // Help in which options show the names that we give their values, and nothing of CLI11's own.
@@ -148,6 +164,7 @@ class CommandLine {
     declare("start", start, "Start daemon and server; also after a crash", "orn -C ~/orn start");
     option("--tasks", "N", arguments_.tasks,
            "The requests that the server serves at once, 1 to 1000; 8 by default")
+        ->transform(decimalDigits())
         ->check(CLI::Range(1, 1000));
     declare("stop", stop, "Stop all its programs", "orn -C ~/orn stop");
   }
