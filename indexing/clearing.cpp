@@ -58,8 +58,14 @@ void KOVIndexInterface::clearScheduledDocuments() {
   try {
     queue.init(kQueueFileName, /*keep=*/true);
     // Only a queue without a closed batch is left as it is. A header that counts none over one is
-    // damaged, and is not believed.
-    if (!queue.holdsClosedBatch()) return;
+    // damaged, and is not believed. One that counted requests over none has been recounted, and
+    // then the record's size follows the file.
+    if (!queue.holdsClosedBatch()) {
+      if (controller.get_qSize() == static_cast<std::int32_t>(queue.get_count())) return;
+      controller.set_qSize(static_cast<std::int32_t>(queue.get_count()));
+      controller.stop();
+      return;
+    }
     reportWithdrawnRequests(queue);
   } catch (const KOVException& error) {
     // Emptying is the one way out of a damaged queue, so that must not stand in its way.

@@ -310,6 +310,15 @@ TEST_F(IndexObject, ClearingTheQueueGoesByItsBatchesAndNotByItsHeader) {
   index()->clearScheduledDocuments();
   EXPECT_EQ(readFile(path), unclosed);
   EXPECT_THAT(library.takeStatuses(), IsEmpty());
+
+  // A header that counts requests over none: the record's size follows the file, which is empty.
+  add({"c", "d"});
+  ASSERT_EQ(state()->get_qsize(), 2);
+  writeFile(path, hex("02000000"));
+  index()->clearScheduledDocuments();
+  EXPECT_EQ(readFile(path), hex("00000000"));
+  EXPECT_EQ(state()->get_qsize(), 0);
+  EXPECT_THAT(library.takeStatuses(), IsEmpty());
 }
 
 TEST_F(IndexObject, ClearingTheQueueLeavesTheStatusesOfARunningUpdateAlone) {
