@@ -137,6 +137,19 @@ TEST_F(OrnProgram, HitsAreRankedAndCounted) {
   EXPECT_EQ(sh.ok("orn search D --scores --free-text hound"), "100\t" + sh.document("sub/d\n"));
 }
 
+TEST_F(OrnProgram, TakesNumbersInDecimalDigitsOnly) {
+  sh.index("D");
+  for (const std::string option : {"--limit", "--min-score", "--language", "--depth"}) {
+    for (const char* value : {"0x1", "+1", "' 1'", "'1 '", "1e1", "''"}) {
+      EXPECT_THAT(sh.fails("orn search D bird --thesaurus pets " + option + " " + value),
+                  HasSubstr(option))
+          << option << " " << value;
+    }
+  }
+  EXPECT_EQ(sh.hits("D 'bird OR cat' --unranked --limit 010"), "a b sub/c");
+  EXPECT_EQ(sh.hits("D 'bird OR cat' --unranked --limit 01"), "a");
+}
+
 TEST_F(OrnProgram, EachTypeIsSearchedInItsOwnWay) {
   sh.index("DUAL", "--type dual");
   sh.index("FORMS", "--type 7");

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <type_traits>
 
 namespace orn::cli {
 namespace {
@@ -92,6 +94,11 @@ CLI::Validator decimalDigits() {
       "");
 }
 
+template <typename Value>
+constexpr bool isNumber = std::is_integral_v<Value> && !std::is_same_v<Value, bool>;
+template <typename Value>
+constexpr bool isNumber<std::optional<Value>> = isNumber<Value>;
+
 // Help in which options show the names that we give their values, and nothing of CLI11's own.
 class PlainHelp : public CLI::Formatter {
  public:
@@ -164,7 +171,6 @@ class CommandLine {
     declare("start", start, "Start daemon and server; also after a crash", "orn -C ~/orn start");
     option("--tasks", "N", arguments_.tasks,
            "The requests that the server serves at once, 1 to 1000; 8 by default")
-        ->transform(decimalDigits())
         ->check(CLI::Range(1, 1000));
     declare("stop", stop, "Stop all its programs", "orn -C ~/orn stop");
   }
@@ -346,9 +352,12 @@ class CommandLine {
     option("--language", "CODE", rules.language, "6011 is English; no other is stemmed");
   }
 
+  // A number is taken in decimal digits alone, whichever option it is for.
   template <typename Value>
   CLI::Option* option(const char* name, const char* valueName, Value& value, const char* help) {
-    return current_->add_option(name, value, help)->type_name(valueName);
+    CLI::Option* added = current_->add_option(name, value, help)->type_name(valueName);
+    if constexpr (isNumber<Value>) added->transform(decimalDigits());
+    return added;
   }
 
   CLI::Option* flag(const char* name, bool& value, const char* help) {
