@@ -148,6 +148,29 @@ TEST_F(OrnProgram, TakesNumbersInDecimalDigitsOnly) {
   }
   EXPECT_EQ(sh.hits("D 'bird OR cat' --unranked --limit 010"), "a b sub/c");
   EXPECT_EQ(sh.hits("D 'bird OR cat' --unranked --limit 01"), "a");
+  EXPECT_EQ(sh.hits("D 'bird OR cat' --unranked --limit 00"), "a b sub/c");
+}
+
+// Also when `--` ends the options, and also for a text that is empty, as it would otherwise be
+// taken for no option at all.
+TEST_F(OrnProgram, SaysWhyItRefusesAnOption) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"--limit abc", "--limit: \"abc\" is not a number in decimal digits (116)"},
+      {"--soundex --free-text", "--free-text excludes --soundex (116)"},
+      {"--thesaurus ''", "--thesaurus: the value is empty (116)"},
+      {"--rank-by ''", "--rank-by: the value is empty (116)"},
+      {"--section ''", "--section: the value is empty (116)"},
+      {"--outside ''", "--outside: the value is empty (116)"},
+      {"--nosuch", "there is no option --nosuch (116)"},
+  };
+  for (const auto& [options, reason] : cases) {
+    for (const char* end : {"", "-- "}) {
+      const std::string command = std::string("orn search D ") + options + ' ' + end + "bird";
+      EXPECT_THAT(sh.fails(command), HasSubstr(reason)) << command;
+    }
+  }
+  EXPECT_THAT(sh.fails("orn clear D -- more"),
+              HasSubstr("there is no place for the argument more"));
 }
 
 TEST_F(OrnProgram, EachTypeIsSearchedInItsOwnWay) {

@@ -94,6 +94,13 @@ CLI::Validator decimalDigits() {
       "");
 }
 
+// An empty text would otherwise be taken as if the option had not been given.
+CLI::Validator nonEmpty() {
+  return CLI::Validator(
+      [](const std::string& text) { return text.empty() ? "the value is empty" : std::string(); },
+      "");
+}
+
 template <typename Value>
 constexpr bool isNumber = std::is_integral_v<Value> && !std::is_same_v<Value, bool>;
 template <typename Value>
@@ -155,7 +162,9 @@ class CommandLine {
   Complaint misuse(std::string what) const {
     const auto given = app_.get_subcommands();
     const std::string name = given.empty() ? "" : given.front()->get_name() + ' ';
-    const std::vector<std::string> unknown = app_.remaining(true);
+    std::vector<std::string> unknown = app_.remaining(true);
+    // CLI11 keeps the first "--" among them, though it ends the options rather than being one.
+    if (const auto end = std::ranges::find(unknown, "--"); end != unknown.end()) unknown.erase(end);
     if (!unknown.empty()) {
       const char* kind = given.empty() ? "subcommand " : "place for the argument ";
       what = std::string("there is no ") + (unknown[0].starts_with('-') ? "option " : kind) +
@@ -219,7 +228,7 @@ class CommandLine {
     current_->add_option("QUERY", options.words, "See below; best put in single quotes")
         ->required();
 
-    option("-n,--limit", "N", options.limit, "Print only the best N");
+    option("-n,--limit", "N", options.limit, "Print only the best N; 0, the default, prints all");
     flag("--scores", options.scores, "Print each hit's score in front of it");
     auto* minScore =
         option("--min-score", "N", options.minScore, "Print no hit with a lower score");
@@ -227,18 +236,22 @@ class CommandLine {
         ->allow_extra_args(false);
     auto* freeText =
         flag("--free-text", options.freeText, "QUERY is prose: any of its words will do");
-    auto* rankBy = option("--rank-by", "TEXT", options.rankBy, "Rank the hits by this free text");
+    auto* rankBy = option("--rank-by", "TEXT", options.rankBy, "Rank the hits by this free text")
+                       ->check(nonEmpty());
     auto* unranked =
         flag("--unranked", options.unranked, "Leave the hits in the order of the index");
     auto* near = option("--near", "UNIT", options.near,
                         "The terms must share one sentence, paragraph or document")
                      ->check(CLI::IsMember({"sentence", "paragraph", "document"}));
-    auto* sections = option("--section", "NAMES", options.sections, "Look only in these sections");
+    auto* sections = option("--section", "NAMES", options.sections, "Look only in these sections")
+                         ->check(nonEmpty());
     auto* outside =
-        option("--outside", "NAMES", options.outside, "Look only outside these sections");
+        option("--outside", "NAMES", options.outside, "Look only outside these sections")
+            ->check(nonEmpty());
     auto* soundex = flag("--soundex", options.soundex, "Also find words that sound alike");
     auto* thesaurus = option("--thesaurus", "NAME", options.thesaurus,
-                             "Also find the synonyms in the instance's resources/NAME");
+                             "Also find the synonyms in the instance's resources/NAME")
+                          ->check(nonEmpty());
     option("--depth", "N", options.depth, "Follow synonyms N steps; 1 by default")
         ->needs(thesaurus);
     auto* inflect =
