@@ -387,6 +387,10 @@ TEST_F(OrnProgram, SuspendsClearsAndDeletes) {
   sh.ok("orn suspend D --queries-only");
   EXPECT_EQ(sh.hits("D hound"), "sub/d");
   sh.ok("orn suspend D");
+  EXPECT_THAT(sh.fails("orn suspend D"),
+              HasSubstr("D is suspended (1048); a clear or a delete that runs suspends it for a "
+                        "few seconds and ends that itself, so try again then; resume it with "
+                        "`orn resume D` only if `orn suspend` suspended it\n"));
   const Printed both = sh("orn search D,E hound");
   EXPECT_EQ(both.code, 2);
   EXPECT_EQ(both.out, sh.document("sub/d\n"));

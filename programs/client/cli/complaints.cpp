@@ -6,6 +6,11 @@
 namespace orn::cli {
 namespace {
 
+// A resume in the middle of a clear would let requests be acknowledged that the clear then erases.
+constexpr std::string_view kSuspended =
+    "a clear or a delete that runs suspends it for a few seconds and ends that itself, so try "
+    "again then; resume it with `orn resume {index}` only if `orn suspend` suspended it";
+
 // In both texts, {index} and {function} are the names as they are typed, {run} is functionOf them,
 // and {error} is the error's own sentence with its inserts.
 constexpr struct Advice {
@@ -33,9 +38,9 @@ constexpr struct Advice {
      "choose others with --data-dir and --work-dir, or another folder"},
     {Error::IndexEmpty, "{index} holds no documents yet",
      "`orn add {index}`, then `orn update {index}`"},
-    {Error::IndexSuspended, "{index} is suspended", "resume it with `orn resume {index}`"},
-    {Error::IndexNotUpdatable, "{index} is suspended", "resume it with `orn resume {index}`"},
-    {Error::AlreadySuspended, "{index} is suspended", "resume it with `orn resume {index}`"},
+    {Error::IndexSuspended, "{index} is suspended", kSuspended},
+    {Error::IndexNotUpdatable, "{index} is suspended", kSuspended},
+    {Error::AlreadySuspended, "{index} is suspended", kSuspended},
     {Error::EngineAccess, "{error}", "if its files are damaged, `orn clear` it and fill it anew"},
     {Error::IndexResourceBusy, "{index} is switching to new files", "try again in a moment"},
 
