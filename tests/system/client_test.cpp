@@ -7,14 +7,17 @@
 
 #include "code/headers/admin/process_services.h"
 #include "code/headers/admin/shared_tables.h"
+#include "code/headers/protocol/chunk_header.h"
 #include "indexing/function_support.h"
 #include "platform/os/file.h"
+#include "platform/os/socket.h"
 #include "tests/support/served_instance.h"
 
 namespace orn::test {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 struct Printed {
   int code = 0;
@@ -344,6 +347,29 @@ TEST_F(OrnProgram, AnErrorComesWithItsWayOut) {
     EXPECT_THAT(sh.fails(std::string("orn ") + command), HasSubstr(complaint));
   }
   EXPECT_EQ(sh.ok("orn list"), "D\t" + sh.document("\n"));
+}
+
+// What listens at the socket now drops each request unread, as a server may. Whether starting the
+// instance would help depends on whether its server still runs.
+TEST_F(OrnProgram, SaysWhetherTheServerDroppedALostRequest) {
+  sh.ok("orn create D 'my docs'");
+  os::Listener dropping;
+  ASSERT_EQ(dropping.listen(instance.location() + kSocketName), 0);
+  const auto complaintOfAnAdd = [&] {
+    auto complaint = std::async(std::launch::async, [&] { return sh.fails("orn add D"); });
+    os::Descriptor connection;
+    EXPECT_TRUE(eventually([&] { return dropping.accept(connection) == 0; }));
+    connection = {};
+    return complaint.get();
+  };
+  const std::string whileRunning = complaintOfAnAdd();
+  EXPECT_THAT(whileRunning, HasSubstr("(1521); the server dropped the request, and orn.log in the "
+                                      "instance says why; it may be sent again\n"));
+  EXPECT_THAT(whileRunning, Not(HasSubstr("orn start")));
+  instance.server().kill();
+  EXPECT_THAT(complaintOfAnAdd(),
+              HasSubstr("(1521); the server has ended; see orn.log in the instance, then "
+                        "`orn start`\n"));
 }
 
 TEST_F(OrnProgram, AKilledUpdateIsNotTakenForAFinishedOne) {

@@ -111,6 +111,8 @@ void clearAwayRemains(const KOVSettings& settings) {
 
 }  // namespace
 
+bool serverRuns(const KOVLocation& instance) { return serverOf(instance).isAlive(); }
+
 bool startInstance(const KOVSettings& settings, std::uint32_t tasks) {
   const KOVLocation& instance = settings.get_location();
   const os::Descriptor lock = lockInstance(instance);

@@ -16,4 +16,8 @@ bool startInstance(const KOVSettings& settings, std::uint32_t tasks = 0);
 // Returns when server, background programs and daemon are gone.
 bool stopInstance(const KOVSettings& settings);
 
+// Whether the process that the instance's table of slots names as its server is alive, whether it
+// answers or not. It does not wait for the server, nor take a lock.
+bool serverRuns(const KOVLocation& instance);
+
 }  // namespace orn

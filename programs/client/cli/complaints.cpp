@@ -21,7 +21,8 @@ constexpr struct Advice {
     {Error::NoServer, "the instance is not running", "start it with `orn start`"},
     {Error::SegmentNotFound, "{error}", "start it with `orn start`"},
     {Error::InstanceStopping, "{error}", "start it again with `orn start`"},
-    {Error::ConnectionLost, "{error}", "see orn.log in the instance, then `orn start`"},
+    {Error::ConnectionLost, "{error}",
+     "the server has ended; see orn.log in the instance, then `orn start`"},
     {Error::ProcessStart, "{error}", "see orn.log in the instance"},
     {Error::TimedOut, "{error}", "`orn start` brings back what is missing of the instance"},
     {Error::SettingsPathMissing, "{error}", "see ornsrv.ini in the instance"},
@@ -102,6 +103,12 @@ Complaint explain(const KOVException& error, const std::string& index,
     return {filled(advice.sentence), error.code(), filled(advice.wayOut)};
   }
   return {sentenceOf(error), error.code()};
+}
+
+Complaint droppedByServer(const KOVException& lost) {
+  return {sentenceOf(lost), lost.code(),
+          "the server dropped the request, and orn.log in the instance says why; it may be sent "
+          "again"};
 }
 
 std::string functionOf(const std::string& function, const std::string& index) {

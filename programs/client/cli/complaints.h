@@ -17,6 +17,10 @@ class Complaint : public std::runtime_error {
 Complaint explain(const KOVException& error, const std::string& index,
                   const std::string& function = {});
 
+// A lost connection to a server that still runs, which dropped the request itself. `explain` takes
+// the server to have ended.
+Complaint droppedByServer(const KOVException& lost);
+
 // "the clean-up of DOCS"
 std::string functionOf(const std::string& function, const std::string& index);
 

@@ -9,9 +9,9 @@ namespace {
 
 ExitCode run(int argc, char** argv) {
   Arguments arguments;
+  Session session(arguments);
   try {
     const Command command = readCommandLine(argc, argv, arguments);
-    Session session(arguments);
     const ExitCode code = command ? command(session) : kSuccess;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
       raise(Error::FileWrite, "standard output", os::errorText(errno));
@@ -20,7 +20,7 @@ ExitCode run(int argc, char** argv) {
   } catch (const Complaint& complaint) {
     complain(complaint.what());
   } catch (...) {
-    complain(explain(currentError(), arguments.index, arguments.function).what());
+    complain(session.explain(currentError(), arguments.index, arguments.function).what());
   }
   return kFailure;
 }

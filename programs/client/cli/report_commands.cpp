@@ -97,7 +97,7 @@ ExitCode status(Session& session) {
     try {
       sayStatus(client, name);
     } catch (const KOVException& error) {
-      complain(name + ": " + explain(error, name).what());
+      complain(name + ": " + session.explain(error, name).what());
       code = kFailure;
     }
   }

@@ -94,7 +94,7 @@ class SearchCommand {
       const KOVDocumentModel model(index.get_dataPath(), rules.model);
       std::ranges::copy(model.sections(), std::inserter(sections_, sections_.end()));
     } catch (const KOVException& error) {
-      if (error.code() != Error::IndexSuspended) throw explain(error, name, "search");
+      if (error.code() != Error::IndexSuspended) throw session_.explain(error, name, "search");
       noteRefusal(name, error.code());
     }
   }
@@ -177,7 +177,7 @@ class SearchCommand {
 
   // An index without documents has no hits, which is worth saying but no failure.
   void noteRefusal(const std::string& name, Error why) {
-    complain(explain(KOVException(why), name, "search").what());
+    complain(session_.explain(KOVException(why), name, "search").what());
     if (why != Error::IndexEmpty) anyFailed_ = true;
   }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "programs/client/api/instance_control.h"
+
 namespace orn::cli {
 namespace {
 
@@ -53,6 +55,15 @@ const KOVSettings& Session::settings() {
 }
 
 Client& Session::client() { return client_ ? *client_ : client_.emplace(instance()); }
+
+Complaint Session::explain(const KOVException& error, const std::string& index,
+                           const std::string& function) {
+  // Only a connection that was made can be lost, so the settings have been read.
+  if (error.code() == Error::ConnectionLost && settings_ && serverRuns(instance())) {
+    return droppedByServer(error);
+  }
+  return cli::explain(error, index, function);
+}
 
 const std::string& Session::checkedIndexName(const std::string& name) {
   if (name.empty() || !KOVIndexID::fits(name)) {

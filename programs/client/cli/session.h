@@ -23,6 +23,11 @@ class Session {
   const std::string& index() const { return checkedIndexName(arguments.index); }
   KOVEnumFctCode function() const { return functionNamed(arguments.function); }
 
+  // As `cli::explain`, but for a lost connection the way out depends on whether the server still
+  // runs, which is looked up then.
+  Complaint explain(const KOVException& error, const std::string& index,
+                    const std::string& function = {});
+
   static const std::string& checkedIndexName(const std::string& name);
   static KOVEnumFctCode functionNamed(const std::string& name);
 
