@@ -175,6 +175,29 @@ TEST_F(Search, SoundexFindsWhatSoundsLikeTheTermAndTheTermsOwnForms) {
   }
 }
 
+// The words of the term and of the documents are coded as the index keeps them: case-folded where
+// it folds case, so that "ß" sounds as "ss" and a ligature as its letters.
+TEST_F(Search, SoundexCodesWordsAsTheIndexKeepsThem) {
+  const std::map<std::string, std::string> documents = {
+      {"a", "Stra\u00DFe"}, {"b", "Strasse"}, {"c", "\uFB01le"}, {"d", "file"}};
+  for (const KOVIndexType type : {kLinguisticIndex, kDualIndex, kPreciseIndex, kInflectionIndex}) {
+    build("T" + std::to_string(type), type, documents);
+  }
+  const struct {
+    std::string index;
+    std::string term;
+    Ids ids;
+  } cases[] = {
+      {"T1", "soundex text=strase", {"a", "b"}},   {"T1", "soundex text=file", {"c", "d"}},
+      {"T2", "soundex text=strase", {"a", "b"}},   {"T7", "soundex text=\uFB01le", {"c", "d"}},
+      {"T2", "soundex kind=3 text=strase", {"b"}}, {"T2", "soundex kind=3 text=file", {"d"}},
+      {"T3", "soundex text=Stra\u00DFe", {"a"}},   {"T3", "soundex text=\uFB01le", {"c"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(found(c.index, "arg{ " + c.term + " }"), c.ids) << c.index << ": " << c.term;
+  }
+}
+
 // "run" itself is in no document, but its other forms are, and "ran" sounds like it.
 TEST_F(Search, SoundexWithInflectionsFindsTheFormsOfTheTermsOwnStem) {
   build("I", kInflectionIndex, {{"a", "He runs."}, {"b", "Running late."}, {"c", "Ran away."}});
