@@ -589,6 +589,38 @@ TEST(DeleteIndex, AFailureBeforeTheRecordIsGoneEndsItsSuspension) {
   EXPECT_THAT(instance.indexNames(), IsEmpty());
 }
 
+// A removal whose write may have reached the file, and whose record cannot be read back either,
+// may have deleted the index. So it stays suspended until the operator resumes it.
+TEST(DeleteIndex, ARemovalWhoseOutcomeIsUnknownKeepsItsSuspension) {
+  const TestInstance instance;
+  instance.createIndex("DOCS");
+  {
+    const ShortPauses shortPauses;
+    instance.open("DOCS")->suspendReadOnly();
+  }
+  const std::string master = instance / "ornmastr.dat";
+  const Bytes intact = readFile(master);
+  {
+    // The removal's mark is written, and then the record is cut short.
+    const FileFaults faults([&](os::FileOperation operation, std::string_view path) {
+      if (operation != os::FileOperation::Sync || !path.ends_with("ornmastr.dat")) return 0;
+      std::filesystem::resize_file(master, std::filesystem::file_size(master) - 1);
+      return EIO;
+    });
+    EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1002);
+  }
+  KOVAdministration administration(instance.environment(), KOVIndexID("DOCS"));
+  EXPECT_EQ(administration.status(), IndexState::Suspended);
+  EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1048);
+  expectNothingInUse(instance);
+
+  writeFile(master, intact);
+  administration.resume();
+  EXPECT_EQ(administration.status(), IndexState::Active);
+  deleteIndex(instance, "DOCS");
+  EXPECT_THAT(instance.indexNames(), IsEmpty());
+}
+
 TEST(DeleteIndex, EndsTheBackgroundProgramEvenIfTheIndexWasResumedMeanwhile) {
   const TestInstance instance;
   instance.createIndex("DOCS");
