@@ -145,10 +145,7 @@ void ExclusiveCtr::cancel() {
   endRun("the cancel is recorded");
 }
 
-void ExclusiveCtr::restoreRecord() {
-  beforeRun_.set_enabled(workingRecord().get_enabled());  // not the run's doing, so it stays
-  workingRecord() = beforeRun_;
-}
+void ExclusiveCtr::restoreRecord() { workingRecord().restoreRun(beforeRun_); }
 
 void ExclusiveCtr::endRun(const char* recorded) {
   const bool failed = has(kError);
