@@ -592,7 +592,7 @@ TEST(DeleteIndex, AFailureBeforeTheRecordIsGoneEndsItsSuspension) {
 // A removal whose write may have reached the file, and whose record cannot be read back either,
 // may have deleted the index. So it stays suspended until the operator resumes it.
 TEST(DeleteIndex, ARemovalWhoseOutcomeIsUnknownKeepsItsSuspension) {
-  const TestInstance instance;
+  TestInstance instance;
   instance.createIndex("DOCS");
   {
     const ShortPauses shortPauses;
@@ -600,11 +600,13 @@ TEST(DeleteIndex, ARemovalWhoseOutcomeIsUnknownKeepsItsSuspension) {
   }
   const std::string master = instance / "ornmastr.dat";
   const Bytes intact = readFile(master);
+  Bytes removed;
   {
     // The removal's mark is written, and then the record is cut short.
     const FileFaults faults([&](os::FileOperation operation, std::string_view path) {
       if (operation != os::FileOperation::Sync || !path.ends_with("ornmastr.dat")) return 0;
-      std::filesystem::resize_file(master, std::filesystem::file_size(master) - 1);
+      removed = readFile(master);
+      std::filesystem::resize_file(master, removed.size() - 1);
       return EIO;
     });
     EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1002);
@@ -614,9 +616,13 @@ TEST(DeleteIndex, ARemovalWhoseOutcomeIsUnknownKeepsItsSuspension) {
   EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1048);
   expectNothingInUse(instance);
 
-  writeFile(master, intact);
+  // The disk is mended, and keeps the mark. The resume gives the index back all the same.
+  ASSERT_NE(removed, intact);
+  writeFile(master, removed);
   administration.resume();
-  EXPECT_EQ(administration.status(), IndexState::Active);
+  instance.restart();
+  EXPECT_EQ(KOVAdministration(instance.environment(), KOVIndexID("DOCS")).status(),
+            IndexState::Active);
   deleteIndex(instance, "DOCS");
   EXPECT_THAT(instance.indexNames(), IsEmpty());
 }
