@@ -144,8 +144,10 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
   const SuspensionMark mark = newSuspensionMark();
   // Until the record is gone, a failure ends the suspension, which nobody else may end while this
   // process lives. The index goes back to its stored status, or to the one that it had when even
-  // that cannot be read.
+  // that cannot be read. Where nobody can tell whether the record is gone, the suspension stays.
+  bool mayBeGone = false;
   const ScopeFailure endSuspension([&] {
+    if (mayBeGone) return;
     const Lock master(*this);
     if (entry.get_indexStatus() != KOVSUSPENDED || entry.get_suspension() != mark) return;
     entry.set_suspension({});
@@ -170,7 +172,9 @@ void KOVIndexCatalog::deleteIndex(const KOVIndexID& id, KOVIndexFileService& fil
     masterFile_.removeEntry(offset);  // from here on the index is gone, whatever becomes of us
   } catch (const KOVException&) {
     // The tables follow the file. The index keeps its files, as the mark may not be on disk.
+    mayBeGone = true;
     masterFile_.readEntry(offset);
+    mayBeGone = false;
     if (!masterFile_.isValid()) forget();
     throw;
   }

@@ -120,7 +120,7 @@ void ExclusiveCtr::stopWithoutRun() {
   KOVLockGuard element(handler(), kPropagate);
   begin();
   workingRecord().setError(reason());
-  endRun();
+  endRun("the end of the run is recorded");
 }
 
 void ExclusiveCtr::markSucceeded() {
@@ -133,7 +133,7 @@ void ExclusiveCtr::markIdle() { workingRecord().clearInProcess(); }
 
 void ExclusiveCtr::concludeRun(KOVLockGuard&) {
   markIdle();
-  endRun();
+  endRun("the end of the run is recorded");
 }
 
 void ExclusiveCtr::cancel() {
@@ -142,19 +142,16 @@ void ExclusiveCtr::cancel() {
   KOVLockGuard element(handler(), kPropagate);
   begin();
   restoreRecord();
-  endRun();
+  endRun("the cancel is recorded");
 }
 
-void ExclusiveCtr::restoreRecord() {
-  beforeRun_.set_enabled(workingRecord().get_enabled());  // not the run's doing, so it stays
-  workingRecord() = beforeRun_;
-}
+void ExclusiveCtr::restoreRecord() { workingRecord().restoreRun(beforeRun_); }
 
-void ExclusiveCtr::endRun() {
+void ExclusiveCtr::endRun(const char* recorded) {
   const bool failed = has(kError);
   clearFlags();
   failed ? commitError() : commit();
-  endRecorded_ = true;
+  recorded_ = recorded;
   releaseMutexes();
 }
 
@@ -174,16 +171,15 @@ void ExclusiveCtr::releaseMutexes() {
 }
 
 // The in-process mark may stay behind. With the mutex free, the next check clears it. A failure
-// after the end was committed changes nothing of what the run did.
+// after the end or the cancel was committed changes nothing of what that recorded.
 void ExclusiveCtr::abandonRun(const char* operation) {
   clearFlags();
   releaseMutexes();
   if (KOVTrace::isActive()) {
     KOVTrace::write(
         TraceLevel::Error, std::string(name_) + "::" + operation + "()",
-        endRecorded_
-            ? "the end of the run is recorded, and stands; only letting go of its locks failed"
-            : "the run is given up");
+        recorded_ ? std::string(recorded_) + ", and stands; only letting go of its locks failed"
+                  : "the run is given up");
   }
 }
 

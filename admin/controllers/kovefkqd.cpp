@@ -30,9 +30,11 @@ int KOVQueueCtr::isReady() const {
 // A run that was killed, or whose end could not be committed, leaves its mark without the mutex.
 // One that holds the queue now records the file's size when it ends, so it is left alone.
 // A file that cannot be counted leaves the mark: the next user of the queue meets the error, and
-// meanwhile the record's size is shown.
+// meanwhile the record's size is shown. The same goes for an index that is not active: the files
+// of a suspended index are the operator's, also while it answers queries, and no run may start.
 void KOVQueueCtr::repair() {
-  if (!committedRecord().isInProcess() || semaphores().isRunning(KOV_AT_MUTEX_QUEUE)) return;
+  if (!committedRecord().isInProcess() || !handler().isActive()) return;
+  if (semaphores().isRunning(KOV_AT_MUTEX_QUEUE)) return;
   if (!semaphores().tryLock(KOV_AT_MUTEX_QUEUE, 0)) return;
   const ScopeExit release([this] { letGo(); });
   KOVLockGuard element(handler(), kPropagate);

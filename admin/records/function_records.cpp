@@ -14,6 +14,14 @@ void KOVAtCtr::setError(const KOVReason& reason) {
   reason_ = reason;
 }
 
+void KOVAtCtr::restoreRun(const KOVAtCtr& before) {
+  inProcess_ = before.inProcess_;
+  inError_ = before.inError_;
+  lastStart_ = before.lastStart_;
+  lastStop_ = before.lastStop_;
+  reason_ = before.reason_;
+}
+
 void KOVAtCtr::write(KOVMediaInterface& media) const {
   disabledSince_.write(media);
   inProcess_.write(media);

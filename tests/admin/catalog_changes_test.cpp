@@ -589,6 +589,44 @@ TEST(DeleteIndex, AFailureBeforeTheRecordIsGoneEndsItsSuspension) {
   EXPECT_THAT(instance.indexNames(), IsEmpty());
 }
 
+// A removal whose write may have reached the file, and whose record cannot be read back either,
+// may have deleted the index. So it stays suspended until the operator resumes it.
+TEST(DeleteIndex, ARemovalWhoseOutcomeIsUnknownKeepsItsSuspension) {
+  TestInstance instance;
+  instance.createIndex("DOCS");
+  {
+    const ShortPauses shortPauses;
+    instance.open("DOCS")->suspendReadOnly();
+  }
+  const std::string master = instance / "ornmastr.dat";
+  const Bytes intact = readFile(master);
+  Bytes removed;
+  {
+    // The removal's mark is written, and then the record is cut short.
+    const FileFaults faults([&](os::FileOperation operation, std::string_view path) {
+      if (operation != os::FileOperation::Sync || !path.ends_with("ornmastr.dat")) return 0;
+      removed = readFile(master);
+      std::filesystem::resize_file(master, removed.size() - 1);
+      return EIO;
+    });
+    EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1002);
+  }
+  KOVAdministration administration(instance.environment(), KOVIndexID("DOCS"));
+  EXPECT_EQ(administration.status(), IndexState::Suspended);
+  EXPECT_RAISES(deleteIndex(instance, "DOCS"), 1048);
+  expectNothingInUse(instance);
+
+  // The disk is mended, and keeps the mark. The resume gives the index back all the same.
+  ASSERT_NE(removed, intact);
+  writeFile(master, removed);
+  administration.resume();
+  instance.restart();
+  EXPECT_EQ(KOVAdministration(instance.environment(), KOVIndexID("DOCS")).status(),
+            IndexState::Active);
+  deleteIndex(instance, "DOCS");
+  EXPECT_THAT(instance.indexNames(), IsEmpty());
+}
+
 TEST(DeleteIndex, EndsTheBackgroundProgramEvenIfTheIndexWasResumedMeanwhile) {
   const TestInstance instance;
   instance.createIndex("DOCS");

@@ -234,8 +234,8 @@ TEST_F(Controllers, WhatFailsOnTheWayToTheQueueIsAFailureOfTheQueue) {
 }
 
 // Once the end of a queue run is committed, the record counts what the run queued, and the run
-// has succeeded even when its mutex cannot be let go. The trace tells the two kinds of failure
-// apart.
+// has succeeded even when its mutex cannot be let go; so has a cancel, whose record is the one from
+// before the run. The trace tells what stands from a run that is given up.
 TEST_F(Controllers, TheTraceTellsARunThatStandsFromOneThatIsGivenUp) {
   TempDirectory traceDirectory;
   const ScopedVariable traceFile("ORN_TRACE", traceDirectory / "trace");
@@ -247,9 +247,7 @@ TEST_F(Controllers, TheTraceTellsARunThatStandsFromOneThatIsGivenUp) {
   };
 
   KOVQueueCtr& queue = index_->get_queueController();
-  queue.start();
-  queue.set_qSize(3);
-  {
+  const auto endLosingTheMutex = [&](void (KOVQueueCtr::*end)()) {
     const auto thief = newHandler();
     const FileFaults slip([&](os::FileOperation operation, std::string_view path) {
       if (operation == os::FileOperation::Rename && path.ends_with(kAdminFileName)) {
@@ -257,11 +255,23 @@ TEST_F(Controllers, TheTraceTellsARunThatStandsFromOneThatIsGivenUp) {
       }
       return 0;
     });
-    queue.stop();
-  }
+    (queue.*end)();
+  };
+  queue.start();
+  queue.set_qSize(3);
+  endLosingTheMutex(&KOVQueueCtr::stop);
   EXPECT_EQ(onDisk().get_queue().get_qsize(), 3);
   EXPECT_THAT(lastRecord(), testing::StartsWith("KOVQueueCtr::stop()"));
   EXPECT_THAT(lastRecord(), testing::HasSubstr("the end of the run is recorded, and stands"));
+
+  // A cancel puts the record from before the run back, and that stands.
+  queue.start();
+  queue.set_qSize(5);
+  endLosingTheMutex(&KOVQueueCtr::cancel);
+  EXPECT_EQ(onDisk().get_queue().get_qsize(), 3);
+  EXPECT_FALSE(onDisk().get_queue().isInProcess());
+  EXPECT_THAT(lastRecord(), testing::StartsWith("KOVQueueCtr::cancel()"));
+  EXPECT_THAT(lastRecord(), testing::HasSubstr("the cancel is recorded, and stands"));
 
   {
     const FileFaults faults(os::FileOperation::Rename, kAdminFileName);

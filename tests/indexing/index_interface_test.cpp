@@ -1,5 +1,6 @@
 // The index handle, and what the index object does besides updating.
 #include <csignal>
+#include <map>
 #include <thread>
 
 #include "code/headers/admin/admin_file.h"
@@ -270,6 +271,43 @@ TEST_F(IndexObject, AKillBeforeTheQueueIsCountedIsPutRightAtTheNextLook) {
   EXPECT_THAT(documents(), ElementsAre("a", "b", "c"));
   index()->clearScheduledDocuments();
   EXPECT_EQ(state()->get_qsize(), 0);
+}
+
+// What a killed add left is not put right while the index is suspended to queries only, as the
+// operator may be copying its data directory. The next add is refused as on any suspended index.
+TEST_F(IndexObject, AQueueLeftByAKillStaysAsItIsWhileTheIndexIsSuspended) {
+  add({"a"});
+  ChildProcess child([&](Peer&) {
+    // The header counts the batch by then, and no end record closes it.
+    const FileFaults faults([&](os::FileOperation operation, std::string_view path) {
+      if (operation == os::FileOperation::Sync && path.ends_with(kQueueFileName)) {
+        std::raise(SIGKILL);
+      }
+      return 0;
+    });
+    add({"b", "c"});
+  });
+  ASSERT_EQ(child.wait(), 128 + SIGKILL);
+  KOVAdministration administration(instance.environment(), id);
+  {
+    const ShortPauses shortPauses;
+    administration.suspendReadOnly();
+  }
+  const auto dataDirectory = [&] {
+    std::map<std::string, Bytes> files;
+    for (const std::string& name : filesIn(dataFile(""))) files[name] = readFile(dataFile(name));
+    return files;
+  };
+  const auto before = dataDirectory();
+  EXPECT_RAISES(add({"d"}), 1040);
+  EXPECT_RAISES(state(), 0);
+  EXPECT_EQ(dataDirectory(), before);
+
+  administration.resume();
+  add({"d"});
+  EXPECT_EQ(state()->get_qsize(), 2);
+  update();
+  EXPECT_THAT(documents(), ElementsAre("a", "d"));
 }
 
 TEST_F(IndexObject, ClearingTheQueueReportsTheLatestRequests) {

@@ -36,6 +36,8 @@ class KOVAtElementHandler final : public KOVLockable {
   // also queries only), 1022 (the instance is stopping) or 1044.
   KOVMtIndexStatus accessAllowed() const;
   KOVMtIndexStatus active() const;
+  // Whether `active` would pass.
+  bool isActive() const { return masterEntry_.get_indexStatus() == KOVACTIVE; }
 
   // Checks `accessAllowed`. The first call also attaches: it finds the index's admin slot, loads
   // the record from the admin file if the slot does not hold it, and opens the semaphores.

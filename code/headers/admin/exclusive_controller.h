@@ -65,8 +65,9 @@ class ExclusiveCtr : public KOVFktCtr {
   void iCheck();  // the part of `check` that never waits
   // Under the element lock: takes the mutex, and commits the in-process mark.
   void beginRun();
-  // Commits the working copy and lets go.
-  void endRun();
+  // Commits the working copy and lets go. `recorded` tells the trace what the commit has made
+  // stand, should letting go fail.
+  void endRun(const char* recorded);
   // The record to which `cancel` goes back.
   void keepRecord() { beforeRun_ = workingRecord(); }
   // Raises the code of the mutex unless a pass is under way.
@@ -81,7 +82,7 @@ class ExclusiveCtr : public KOVFktCtr {
 
   // Gives the run up when the scope of the result is left by an exception.
   auto abandonOnFailure(const char* operation) {
-    endRecorded_ = false;
+    recorded_ = nullptr;
     return ScopeFailure([this, operation] { abandonRun(operation); });
   }
 
@@ -94,7 +95,7 @@ class ExclusiveCtr : public KOVFktCtr {
   KOV_AT_SEM_MUTEX runMutex_;
   const char* name_;
   bool holdsRunMutex_ = false;
-  bool endRecorded_ = false;  // by `endRun`, in the operation under way
+  const char* recorded_ = nullptr;  // by `endRun`, in the operation under way
   KOVAtCtr beforeRun_;
   std::unique_ptr<KOVIndexFileService> fileService_;
 };

@@ -41,6 +41,10 @@ class KOVAtCtr {
   void setError(const KOVReason& reason);
   void clearError() { inError_.reset(); }
 
+  // Puts back what a run may change, as `before` has it: all but the disabled-since time, which is
+  // not a run's doing. What a record of a kind adds is for its controller to put back.
+  void restoreRun(const KOVAtCtr& before);
+
   void write(KOVMediaInterface& media) const;
   void read(KOVMediaInterface& media);
 
