@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,8 +18,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::size_t kReadAhead = 4096;
-constexpr std::size_t kMostKeptForReading = 16 * kReadAhead;
+constexpr std::size_t kReadAhead = InputBuffer::kFromHeap;
 constexpr std::size_t kMostCollected = 32 * 1024;
 
 // An address holds about a hundred bytes, so it names the directory by a descriptor.
@@ -74,42 +74,42 @@ int Socket::receive(ByteSpan into) {
   while (!into.empty()) {
     std::size_t count = 0;
     if (hasReadAhead()) {
-      count = std::min(into.size(), inputEnd_ - inputStart_);
-      storeBytes(into, 0, ByteView(input_).subspan(inputStart_, count));
-      inputStart_ += count;
+      count = std::min(into.size(), input_.size());
+      storeBytes(into, 0, input_.bytes().first(count));
+      input_.consume(count);
       // What a long request made it grow to is not kept for the life of the connection, which
       // may wait long for its next request.
-      if (input_.capacity() > kMostKeptForReading) releaseInput();
+      if (input_.isMapped()) input_.release();
     } else if (into.size() >= kReadAhead) {
       if (const int error = readInto(into, count)) return error;
     } else {
-      input_.resize(kReadAhead);
-      inputStart_ = inputEnd_ = 0;
-      if (const int error = readInto(input_, inputEnd_)) return error;
+      const ByteSpan space = input_.space(kReadAhead);
+      if (space.empty()) return ENOMEM;
+      std::size_t got = 0;
+      if (const int error = readInto(space, got)) return error;
+      input_.filled(got);
     }
     into = into.subspan(count);
   }
   return 0;
 }
 
-void Socket::releaseInput() {
-  if (hasReadAhead()) return;
-  input_ = Bytes();
-  inputStart_ = inputEnd_ = 0;
-}
-
 int Socket::readAvailable(std::size_t most) {
-  if (!hasReadAhead()) inputStart_ = inputEnd_ = 0;
-  while (inputEnd_ - inputStart_ < most) {
-    const std::size_t wanted = std::min(kReadAhead, most - (inputEnd_ - inputStart_));
-    if (input_.size() < inputEnd_ + wanted) input_.resize(inputEnd_ + wanted);
+  while (input_.size() < most) {
+    const ByteSpan space = input_.space(most - input_.size());
+    if (space.empty()) return ENOMEM;
     const ssize_t got =
-        TEMP_FAILURE_RETRY(recv(socket_.get(), &input_[inputEnd_], wanted, MSG_DONTWAIT));
+        TEMP_FAILURE_RETRY(recv(socket_.get(), space.data(), space.size(), MSG_DONTWAIT));
     if (got == 0) return ECONNRESET;
     if (got < 0) return errno == EAGAIN ? 0 : errno;
-    inputEnd_ += static_cast<std::size_t>(got);
+    input_.filled(static_cast<std::size_t>(got));
   }
   return 0;
+}
+
+bool Socket::hasUnreadInput() const {
+  int count = 0;
+  return ioctl(socket_.get(), FIONREAD, &count) == 0 && count > 0;
 }
 
 int Socket::readInto(ByteSpan into, std::size_t& count) {

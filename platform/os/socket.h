@@ -8,6 +8,7 @@
 #include "platform/os/bytes.h"
 #include "platform/os/clock.h"
 #include "platform/os/descriptor.h"
+#include "platform/os/input_buffer.h"
 
 namespace orn::os {
 
@@ -31,19 +32,21 @@ class Socket {
   [[nodiscard]] int send(ByteView bytes);
   [[nodiscard]] int flush();
   [[nodiscard]] int receive(ByteSpan into);  // fills all of it
-  bool hasReadAhead() const { return inputStart_ < inputEnd_; }
+  bool hasReadAhead() const { return !input_.empty(); }
 
   // Reads what has arrived, without waiting, until the read-ahead holds `most` bytes. 0 also when
   // nothing had arrived.
   [[nodiscard]] int readAvailable(std::size_t most);
   // What was read and not yet received.
-  ByteView readAhead() const {
-    return ByteView(input_).subspan(inputStart_, inputEnd_ - inputStart_);
-  }
-  // The memory that input takes, read ahead or not.
-  std::size_t inputRoom() const { return input_.capacity(); }
+  ByteView readAhead() const { return input_.bytes(); }
+  // The memory that input takes, read ahead or not, to the page.
+  std::size_t inputRoom() const { return input_.room(); }
   // Gives that memory back, unless something is read ahead.
-  void releaseInput();
+  void releaseInput() { input_.release(); }
+  // Whether bytes have arrived that were not read yet.
+  bool hasUnreadInput() const;
+  // Input that needs a mapping of its own takes one from the stock, which must outlive the socket.
+  void drawInputFrom(MappingStock& stock) { input_.drawFrom(stock); }
 
   // Bounds every wait for input from now on, however often bytes trickle in, and after it no more
   // is read, however much is ready; what was read ahead still is. None by default.
@@ -65,9 +68,7 @@ class Socket {
   std::optional<Deadline> inputDeadline_;
   std::optional<std::chrono::nanoseconds> sendingWaitsLeft_;  // real time
   Bytes output_;
-  Bytes input_;
-  std::size_t inputStart_ = 0;
-  std::size_t inputEnd_ = 0;
+  InputBuffer input_;
 };
 
 // A socket that only its owner can connect to. Its file goes with it.

@@ -44,7 +44,8 @@ Connections::Connections(const std::string& socketPath, std::size_t budget)
       stopping_(eventfd(0, EFD_CLOEXEC)),
       timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
       nextTag_(kFirstClient),
-      budget_(budget) {
+      budget_(budget),
+      dropLog_(budget) {
   if (const int error = listener_.listen(socketPath)) {
     raise(Error::Listen, socketPath, os::errorText(error));
   }
@@ -99,15 +100,14 @@ Connections::Client* Connections::takeEvent(std::uint64_t tag) {
     watch(EPOLL_CTL_MOD, listener_.descriptor(), kOnceReadable, kListener);
     return nullptr;
   }
-  const std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   if (tag == kTimer) {
-    dropLate();
+    onTimer();
     return nullptr;
   }
   // A client that was dropped after its event came is gone from the map, and its tag with it.
   const auto found = open_.find(tag);
-  if (found == open_.end() || !readFrom(found->second)) return nullptr;
-  return &found->second;
+  return found == open_.end() ? nullptr : readFrom(found->second, lock);
 }
 
 void Connections::keep(os::Socket& connection) {
@@ -127,9 +127,9 @@ void Connections::keep(os::Socket& connection) {
   }
 }
 
-void Connections::drop(os::Socket& connection) {
+void Connections::drop(os::Socket& connection, std::optional<Why> why) {
   const std::lock_guard lock(mutex_);
-  forget(static_cast<Client&>(connection));
+  forget(static_cast<Client&>(connection), why);
 }
 
 void Connections::stop() {
@@ -146,21 +146,33 @@ bool Connections::acceptAll() {
     if (error != 0) return error == EAGAIN;
     const int descriptor = accepted.get();
     const std::uint64_t tag = nextTag_++;
-    open_.try_emplace(tag, tag, std::move(accepted), kStallLimit);
+    Client& client = open_.try_emplace(tag, tag, std::move(accepted), kStallLimit).first->second;
+    client.drawInputFrom(stock_);
     if (!watch(EPOLL_CTL_ADD, descriptor, kOnceReadable, tag)) open_.erase(tag);
   }
 }
 
-// True when the client's request is there for this task to serve.
-bool Connections::readFrom(Client& client) {
+// The client, when its request is there for this task to serve. The lock is let go while what has
+// arrived is copied, as that may be a MiB. No one else touches the client meanwhile: its
+// descriptor is not watched until it is watched again below, a task that would drop it leaves
+// that to this one, and its place in the map does not move.
+Connections::Client* Connections::readFrom(Client& client, std::unique_lock<std::mutex>& lock) {
+  client.isBeingRead = true;
+  lock.unlock();
   const int error = client.readAvailable(kMostCollected);
   const StreamEnd::Seen seen = client.requestEnd.look(client.readAhead());
+  lock.lock();
+  client.isBeingRead = false;
+  if (client.dropAfterReading) {
+    forget(client, client.dropAfterReading);
+    return nullptr;
+  }
   // Gone, or broken, before its request was whole.
   if (error != 0 && seen != StreamEnd::Seen::Whole) {
     forget(client);
-    return false;
+    return nullptr;
   }
-  return lookAtRequest(client, seen);
+  return lookAtRequest(client, seen) ? &client : nullptr;
 }
 
 // True when the request is whole, and the client now has a task; otherwise it waits for more.
@@ -183,61 +195,71 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen) {
   return false;
 }
 
-// A client's request leaves the budget when a task takes it, as the tasks are few.
+// What a client holds of the budget, and its place in line: at the end, since it has just been
+// read. A request leaves both when a task takes it, as the tasks are few.
 void Connections::count(Client& client) {
   const std::size_t now = client.hasTask ? 0 : client.inputRoom();
   held_ = held_ - client.counted + now;
   client.counted = now;
+  moveTo(now > 0 ? &mayHaveStopped_ : nullptr, client);
 }
 
+// To the end of the line, or out of both.
+void Connections::moveTo(std::list<Client*>* line, Client& client) {
+  if (client.line) client.line->erase(client.placeInLine);
+  client.line = line;
+  if (line) client.placeInLine = line->insert(line->end(), &client);
+}
+
+// The client that has gone longest without sending goes first. One whose bytes wait in its socket
+// has not stopped: the server is behind it. So it is passed over, and not looked at again until it
+// has been read, unless none but such clients are left to drop; so is one that a task is reading.
 void Connections::keepWithinBudget() {
-  if (held_ <= budget_) return;
-  std::vector<Client*> holding;
-  for (auto& [tag, client] : open_) {
-    if (!client.hasTask && !client.readAhead().empty()) holding.push_back(&client);
+  for (auto at = mayHaveStopped_.begin(); at != mayHaveStopped_.end() && held_ > budget_;) {
+    Client& client = **at++;
+    if (client.isBeingRead) continue;
+    client.hasUnreadInput() ? moveTo(&stillSending_, client) : forget(client, Why::OverBudget);
   }
-  std::ranges::sort(holding, std::ranges::greater{}, &Client::counted);
-  for (Client* client : holding) {
-    if (held_ <= budget_) break;
-    logLine("ornserver", "dropped a client whose unfinished request held " +
-                             std::to_string(client->counted >> 10) +
-                             " KiB: the requests that are arriving may hold " +
-                             std::to_string(budget_ >> 10) + " KiB in all");
-    forget(*client);
-  }
+  while (held_ > budget_ && !stillSending_.empty()) forget(*stillSending_.front(), Why::OverBudget);
 }
 
-// The limit counts from the request's first byte. Every later deadline runs out later, so the
-// timer only needs setting when it has none.
+// The limit counts from the request's first byte.
 void Connections::startDeadline(Client& client) {
   if (client.inputDeadline()) return;
   client.setInputDeadline(os::Deadline(kRequestLimit));
-  if (!timerArmed_) armTimer(client.inputDeadline()->end());
+  wakeAt(client.inputDeadline()->end());
 }
 
-void Connections::dropLate() {
+// Drops the clients whose requests are late, and writes the lines of the log that are due.
+void Connections::onTimer() {
+  std::uint64_t expirations = 0;
+  [[maybe_unused]] const ssize_t count = ::read(timer_.get(), &expirations, sizeof expirations);
+  timerAt_.reset();
   std::vector<Client*> late;
-  std::optional<std::chrono::steady_clock::time_point> first;
+  std::optional<Time> first;
   for (auto& [tag, client] : open_) {
-    if (client.hasTask || !client.inputDeadline()) continue;
+    if (client.hasTask || !client.inputDeadline() || client.dropAfterReading) continue;
     const os::Deadline& deadline = *client.inputDeadline();
-    if (deadline.expired()) {
-      late.push_back(&client);
-    } else {
+    if (!deadline.expired()) {
       first = std::min(deadline.end(), first.value_or(deadline.end()));
+    } else if (client.isBeingRead) {
+      client.dropAfterReading = Why::RequestTimeUp;
+    } else {
+      late.push_back(&client);
     }
   }
-  for (Client* client : late) {
-    logLine("ornserver", kRequestTimeUp);
-    forget(*client);
-  }
-  armTimer(first);
+  for (Client* client : late) forget(*client, Why::RequestTimeUp);
+  setTimer(first);
+  wakeAt(dropLog_.flush());
+}
+
+// Unless the timer runs out sooner already.
+void Connections::wakeAt(std::optional<Time> at) {
+  if (at && (!timerAt_ || *at < *timerAt_)) setTimer(at);
 }
 
 // Nothing to wait for disarms it. Either way its event is watched again.
-void Connections::armTimer(std::optional<std::chrono::steady_clock::time_point> at) {
-  std::uint64_t expirations = 0;
-  [[maybe_unused]] const ssize_t count = ::read(timer_.get(), &expirations, sizeof expirations);
+void Connections::setTimer(std::optional<Time> at) {
   itimerspec setting{};
   if (at) {
     const auto sinceStart = at->time_since_epoch();
@@ -249,11 +271,16 @@ void Connections::armTimer(std::optional<std::chrono::steady_clock::time_point> 
   }
   timerfd_settime(timer_.get(), TFD_TIMER_ABSTIME, &setting, nullptr);
   watch(EPOLL_CTL_MOD, timer_.get(), kOnceReadable, kTimer);
-  timerArmed_ = at.has_value();
+  timerAt_ = at;
 }
 
-void Connections::forget(Client& client) {
+void Connections::forget(Client& client, std::optional<Why> why) {
+  if (why) {
+    dropLog_.dropped(*why);
+    wakeAt(dropLog_.flush());
+  }
   held_ -= client.counted;
+  moveTo(nullptr, client);
   watch(EPOLL_CTL_DEL, client.descriptor(), 0, 0);
   open_.erase(client.tag);
 }

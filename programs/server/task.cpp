@@ -31,7 +31,7 @@ void Task::run(Connections& connections) {
     const bool inStep = serve(*connection);
     slot.set_handle(0);
     slot.set_status(KOVCommStatus::Idle);
-    inStep ? connections.keep(*connection) : connections.drop(*connection);
+    inStep ? connections.keep(*connection) : connections.drop(*connection, whyDropped_);
   }
   slot.init();
 }
@@ -39,6 +39,7 @@ void Task::run(Connections& connections) {
 bool Task::serve(os::Socket& connection) noexcept {
   connection_ = &connection;
   connectionFailed_ = false;
+  whyDropped_.reset();
   try {
     const bool inStep = serveRequest();
     return !connectionFailed_ && codeFor(connection.flush()) == 0 && inStep;
@@ -80,13 +81,13 @@ std::int32_t Task::receive(std::int32_t&, std::int32_t, ByteSpan bytes) {
   const int error = connectionFailed_ ? EPIPE : connection_->receive(bytes);
   const std::optional<os::Deadline>& deadline = connection_->inputDeadline();
   const bool late = error == ETIMEDOUT && deadline && deadline->expired();
-  return codeFor(error, late ? Connections::kRequestTimeUp : kStalled);
+  return codeFor(error, late ? Connections::Why::RequestTimeUp : Connections::Why::Stalled);
 }
 
-std::int32_t Task::codeFor(int error, const char* whyDropped) {
+std::int32_t Task::codeFor(int error, Connections::Why whyLate) {
   if (error == 0) return 0;
   connectionFailed_ = true;
-  if (error == ETIMEDOUT) logLine("ornserver", whyDropped);
+  if (error == ETIMEDOUT) whyDropped_ = whyLate;
   return static_cast<std::int32_t>(error == ETIMEDOUT ? Error::PeerStalled : Error::ConnectionLost);
 }
 

@@ -26,13 +26,13 @@ class Task final : private Transport {
 
   std::int32_t send(std::int32_t& context, std::int32_t handle, ByteView bytes) override;
   std::int32_t receive(std::int32_t& context, std::int32_t handle, ByteSpan bytes) override;
-  static constexpr char kStalled[] = "dropped a client that had stalled";
-  std::int32_t codeFor(int error, const char* whyDropped = kStalled);
+  std::int32_t codeFor(int error, Connections::Why whyLate = Connections::Why::Stalled);
 
   KOVQZEnvironment& environment_;
   ComABlockS block_;
   os::Socket* connection_ = nullptr;
   bool connectionFailed_ = false;
+  std::optional<Connections::Why> whyDropped_;  // what the log is to say of a failed connection
 };
 
 }  // namespace orn

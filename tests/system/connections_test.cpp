@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 #include "tests/support/basics.h"
@@ -18,10 +19,14 @@ class ServerConnections : public testing::Test {
   os::Socket& arriving(std::size_t size) {
     os::Socket& client = clients.emplace_back();
     EXPECT_EQ(client.connect(socketPath), 0);
-    const Bytes start(size, 'x');
-    EXPECT_EQ(sendInChunks(start, true, 0, [&](ByteView bytes) { return client.send(bytes); }), 0);
-    EXPECT_EQ(client.flush(), 0);
+    if (size > 0) sendPart(client, size);
     return client;
+  }
+
+  static void sendPart(os::Socket& client, std::size_t size) {
+    const Bytes part(size, 'x');
+    EXPECT_EQ(sendInChunks(part, true, 0, [&](ByteView bytes) { return client.send(bytes); }), 0);
+    EXPECT_EQ(client.flush(), 0);
   }
 
   // Takes the next request as a task would, and keeps its connection for the next one.
@@ -45,27 +50,47 @@ class ServerConnections : public testing::Test {
 
 // The descriptors of the clients that connected first are watched first, so that each test knows
 // in which order their requests are read.
-TEST_F(ServerConnections, DropFirstTheClientsThatHoldTheMostOfAnUnfinishedRequest) {
+TEST_F(ServerConnections, DropFirstTheClientsThatHaveGoneLongestWithoutSending) {
   Connections connections(socketPath, 64 * kKiB);
-  os::Socket& most = arriving(40 * kKiB);
-  os::Socket& little = arriving(8 * kKiB);
-  os::Socket& more = arriving(20 * kKiB);
+  os::Socket& first = arriving(12 * kKiB);
+  os::Socket& second = arriving(12 * kKiB);
+  os::Socket& newest = arriving(40 * kKiB);
   os::Socket& whole = arriving(100);
   finish(whole);
 
-  // Reading the others brought them over the budget, and the largest had to go.
+  // Reading the newest, and largest, brought them over the budget: the first had to go.
   serveNext(connections);
-  EXPECT_FALSE(isOpenNow(most));
-  EXPECT_TRUE(isOpenNow(little));
-  EXPECT_TRUE(isOpenNow(more));
+  EXPECT_FALSE(isOpenNow(first));
+  EXPECT_TRUE(isOpenNow(second));
+  EXPECT_TRUE(isOpenNow(newest));
 
-  for (os::Socket* client : {&more, &little}) {
+  for (os::Socket* client : {&newest, &second}) {
     finish(*client);
     serveNext(connections);
   }
-  EXPECT_TRUE(isOpenNow(little));
-  EXPECT_TRUE(isOpenNow(more));
+  EXPECT_TRUE(isOpenNow(second));
+  EXPECT_TRUE(isOpenNow(newest));
   EXPECT_TRUE(isOpenNow(whole));
+}
+
+// One whose bytes wait in its socket has not stopped sending, however long ago it was read: the
+// server is behind it.
+TEST_F(ServerConnections, PassOverAClientWhoseBytesWaitToBeRead) {
+  Connections connections(socketPath, 64 * kKiB);
+  os::Socket& sending = arriving(12 * kKiB);
+  os::Socket& stopped = arriving(12 * kKiB);
+  os::Socket& newest = arriving(0);
+  finish(arriving(100));
+  serveNext(connections);
+
+  // The newest is read first, as it sent first.
+  sendPart(newest, 36 * kKiB);
+  sendPart(sending, 4 * kKiB);
+  finish(arriving(100));
+  serveNext(connections);
+  EXPECT_TRUE(isOpenNow(sending));
+  EXPECT_FALSE(isOpenNow(stopped));
+  EXPECT_TRUE(isOpenNow(newest));
 }
 
 // Once a request has gone to a task, the room of the idle connection is given back.
@@ -83,6 +108,33 @@ TEST_F(ServerConnections, AnIdleConnectionTakesNothingOfTheBudget) {
   serveNext(connections);
   EXPECT_TRUE(isOpenNow(arrivingNow));
   for (os::Socket* client : idle) EXPECT_TRUE(isOpenNow(*client));
+}
+
+// However many clients are dropped, each kind of drop writes a line a second, which counts them.
+TEST(DropLog, WritesALineASecondForEachKindOfDrop) {
+  const ScopedVariable quick("ORN_TIME_SCALE", "0.1");
+  DropLog log(Connections::kRequestBudget);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 5; ++i) log.dropped(Connections::Why::OverBudget);
+  log.dropped(Connections::Why::Stalled);
+  log.dropped(Connections::Why::RequestTimeUp);
+  log.dropped(Connections::Why::RequestTimeUp);
+  EXPECT_TRUE(eventually([&] { return !log.flush(); }));
+  const std::string lines = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(std::ranges::count(lines, '\n'), 5) << lines;
+  const struct {
+    std::string_view reason;
+    int clients;
+  } cases[] = {
+      {" that had gone longest without sending: the requests that are arriving may hold 256 MiB "
+       "in all",
+       5},
+      {" that had stalled", 1},
+      {": the time for a request ran out before the server had read it whole", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clientsDroppedFor(lines, c.reason), c.clients) << lines;
+  EXPECT_NE(lines.find("dropped 4 clients that had gone longest"), std::string::npos) << lines;
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ class Server : public WireTest {
   }
 
   const Bytes ping = requestBytes("KOVQSERV", "");
+  static constexpr std::string_view kTimeUp =
+      ": the time for a request ran out before the server had read it whole";
 };
 
 TEST_F(Server, SpeaksChunksWithoutAGreeting) {
@@ -262,12 +264,7 @@ TEST_F(Server, DropsAClientWhoseRequestIsNotWholeInTime) {
   // Neither had stalled: they went on sending, or would have.
   const std::string log = instance.log();
   EXPECT_THAT(log, testing::Not(testing::HasSubstr("stalled")));
-  std::size_t timesUp = 0;
-  for (std::size_t at = 0; (at = log.find(Connections::kRequestTimeUp, at)) != std::string::npos;
-       ++at) {
-    ++timesUp;
-  }
-  EXPECT_EQ(timesUp, 2);
+  EXPECT_EQ(clientsDroppedFor(log, kTimeUp), 2);
 }
 
 TEST_F(Server, OneTaskServesEveryoneDespiteIdleVanishedAndStalledClients) {
@@ -438,13 +435,16 @@ TEST_F(Server, AnIdleConnectionDoesNotKeepTheRoomOfItsLongRequest) {
 }
 
 // Clients that each send most of a MiB of a request, and then nothing, cannot make the server hold
-// more than its budget: those that hold the most are dropped, and a search is answered at once.
+// more than its budget: those that went quiet first are dropped, in a few lines of the log, a
+// search is answered at once, and the memory of the others is given back once they have gone.
 TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
   instance.createFileIndex("DOCS");
   instance.addDocuments("DOCS", {{"a.txt", "found"}});
   instance.run("DOCS");
   instance.startServer(2);
-  // Each takes about a MiB of the server's memory, at most twice what it sends.
+  const int server = instance.server().pid();
+  const long idle = privateKilobytesOf(server);
+  const auto began = std::chrono::steady_clock::now();
   constexpr std::size_t kBudget = std::size_t{256} << 20;
   constexpr std::size_t kSent = (1 << 20) - 40 * 1024;
   constexpr int kCrowd = 300;
@@ -465,7 +465,25 @@ TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
   const auto stillOpen = [&] { return std::ranges::count_if(crowd, isOpenNow); };
   EXPECT_TRUE(eventually([&] { return stillOpen() <= static_cast<long>(kBudget / kSent); }));
   EXPECT_GE(stillOpen(), static_cast<long>(kBudget / (2 * kSent)));
-  EXPECT_THAT(instance.log(), testing::HasSubstr("dropped a client whose unfinished request held"));
+  if (kMemoryIsTelling) {
+    EXPECT_LT(privateKilobytesOf(server) - idle, static_cast<long>(kBudget >> 10) + 40'000);
+  }
+
+  // A line for the first, and one for each second after it.
+  constexpr std::string_view kQuiet = " that had gone longest without sending";
+  EXPECT_TRUE(eventually(
+      [&] { return clientsDroppedFor(instance.log(), kQuiet) == kCrowd - stillOpen(); }));
+  const std::string log = instance.log();
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = log.find(kQuiet, at)) != std::string::npos; ++at) ++lines;
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began);
+  EXPECT_LE(lines, 2 + static_cast<std::size_t>(seconds.count())) << log;
+
+  crowd.clear();
+  if (kMemoryIsTelling) {
+    EXPECT_TRUE(eventually([&] { return privateKilobytesOf(server) - idle < 40'000; }));
+  }
 }
 
 // A request that is still arriving has not begun, and ends with the server.

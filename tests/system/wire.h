@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "tests/support/served_instance.h"
 
@@ -35,6 +36,27 @@ inline const std::string kDocs = "0009 003C C1 'DOCS' ";
 inline bool isOpenNow(const os::Socket& client) {
   char byte = 0;
   return recv(client.descriptor(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) < 0 && errno == EAGAIN;
+}
+
+// How many clients the server's log says it dropped for a reason, in all its lines: a line stands
+// for "a client" or for "N clients", followed by the reason.
+inline int clientsDroppedFor(const std::string& log, std::string_view reason) {
+  int clients = 0;
+  for (std::size_t at = 0; (at = log.find("dropped ", at)) != std::string::npos;) {
+    at += std::strlen("dropped ");
+    int count = 1;
+    std::size_t end = at;
+    if (log.compare(at, 9, "a client ") == 0 || log.compare(at, 9, "a client:") == 0) {
+      end = at + 8;
+    } else {
+      count = std::atoi(log.c_str() + at);
+      end = log.find(" clients", at);
+      if (count <= 0 || end == std::string::npos) continue;
+      end += std::strlen(" clients");
+    }
+    if (log.compare(end, reason.size(), reason) == 0) clients += count;
+  }
+  return clients;
 }
 
 class WireTest : public testing::Test {

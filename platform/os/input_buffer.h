@@ -1,0 +1,92 @@
+// The bytes that a socket has read and nobody has taken yet.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+#include "platform/os/bytes.h"
+
+namespace orn::os {
+
+// Mappings that input buffers have given back, kept for those that grow next. Making or unmaking a
+// mapping takes the lock on the process's address space, which the page faults of all its threads
+// then wait for, so a server that takes in requests from thousands of connections a second would
+// slow down all its other work. The pages that the kept mappings hold are given back to the system
+// as soon as they pass a few MiB; until then the next buffers reuse them, without a fault.
+class MappingStock {
+ public:
+  static constexpr std::size_t kMapping = 1 << 20;
+  static constexpr std::size_t kMostKept = 16 << 20;
+
+  struct Mapping {
+    std::uint8_t* at = nullptr;
+    std::size_t written = 0;  // so many bytes from its start may hold pages
+  };
+
+  MappingStock() = default;
+  MappingStock(const MappingStock&) = delete;
+  ~MappingStock();
+
+  // One of kMapping bytes; `at` is null when none can be had.
+  Mapping take();
+  void giveBack(Mapping mapping);
+  // The memory that the kept mappings hold.
+  std::size_t kept() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Mapping> kept_;
+  std::size_t keptBytes_ = 0;
+};
+
+// Input that waits to be taken, first in, first out. The first few KiB come from the heap, which is
+// all that a short request needs. A buffer that must hold more becomes a mapping of its own:
+// growing it moves no bytes, a page of it takes memory only once something is written there, and
+// releasing it gives every page back to the system at once, where the heap would keep them for
+// whatever it allocates next. So `room` is the memory that the buffer really holds, to the page.
+class InputBuffer {
+ public:
+  static constexpr std::size_t kFromHeap = 4096;
+
+  InputBuffer() = default;
+  // From now on its mappings come from the stock, as long as they need be no larger. The stock
+  // must outlive the buffer.
+  void drawFrom(MappingStock& stock) { stock_ = &stock; }
+  InputBuffer(InputBuffer&& other) noexcept { *this = std::move(other); }
+  InputBuffer& operator=(InputBuffer&& other) noexcept;
+  ~InputBuffer() { free(); }
+
+  ByteView bytes() const { return {data_ + start_, end_ - start_}; }
+  std::size_t size() const { return end_ - start_; }
+  bool empty() const { return start_ == end_; }
+
+  // Where up to `most` further bytes may be written, at least one of them; the buffer grows when
+  // it is full. Empty when no memory can be had for it.
+  ByteSpan space(std::size_t most);
+  // So many bytes were written to the front of `space`.
+  void filled(std::size_t count);
+  // So many bytes were taken.
+  void consume(std::size_t count);
+
+  // The memory that the buffer holds.
+  std::size_t room() const;
+  bool isMapped() const { return mapped_; }
+  // Gives all of it back, unless something waits to be taken.
+  void release();
+
+ private:
+  void free() noexcept;
+  bool growTo(std::size_t size);
+
+  MappingStock* stock_ = nullptr;
+  bool fromStock_ = false;
+  std::uint8_t* data_ = nullptr;
+  std::size_t capacity_ = 0;
+  bool mapped_ = false;
+  std::size_t start_ = 0;
+  std::size_t end_ = 0;
+  std::size_t written_ = 0;  // how far bytes were ever written into the mapping
+};
+
+}  // namespace orn::os

@@ -1,0 +1,39 @@
+// What the log says of the clients that the server drops.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace orn {
+
+// A crowd that keeps connecting can make the server drop thousands of clients a second, and a line
+// for each would fill the instance's disk. So each kind of drop writes at most one line a second:
+// the first drop at once, and the others of that second together, in one line that counts them,
+// once the second is over. The second is scaled as every time limit is.
+class DropLog {
+ public:
+  using Time = std::chrono::steady_clock::time_point;
+
+  enum class Why { OverBudget, RequestTimeUp, Stalled };
+
+  explicit DropLog(std::size_t budget) : budget_(budget) {}
+
+  void dropped(Why why);
+  // Writes the lines that are due. When the next one is, if any.
+  std::optional<Time> flush();
+  // What a line says of `count` clients.
+  std::string line(Why why, unsigned count) const;
+
+ private:
+  struct Kind {
+    Time quietUntil;  // no line before then
+    unsigned heldBack = 0;
+  };
+
+  const std::size_t budget_;
+  std::array<Kind, 3> kinds_{};
+};
+
+}  // namespace orn
