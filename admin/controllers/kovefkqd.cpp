@@ -40,7 +40,8 @@ void KOVQueueCtr::repair() {
   KOVLockGuard element(handler(), kPropagate);
   begin();
   KOVAtQCtr& record = workingInfo().get_queue();
-  if (!record.isInProcess()) return;
+  // A suspension may have begun while this waited for the element.
+  if (!record.isInProcess() || !handler().isActive()) return;
   std::uint32_t queued = 0;
   try {
     queued = countQueuedRequests(handler().get_dataPath(), handler().get_workPath());

@@ -220,7 +220,10 @@ void Connections::keepWithinBudget() {
     if (client.isBeingRead) continue;
     client.hasUnreadInput() ? moveTo(&stillSending_, client) : forget(client, Why::OverBudget);
   }
-  while (held_ > budget_ && !stillSending_.empty()) forget(*stillSending_.front(), Why::OverBudget);
+  for (auto at = stillSending_.begin(); at != stillSending_.end() && held_ > budget_;) {
+    Client& client = **at++;
+    if (!client.isBeingRead) forget(client, Why::OverBudget);
+  }
 }
 
 // The limit counts from the request's first byte.

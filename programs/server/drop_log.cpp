@@ -49,6 +49,13 @@ void DropLog::dropped(Why why) {
   kind.quietUntil = secondFrom(now);
 }
 
+DropLog::~DropLog() {
+  for (std::size_t at = 0; at < kinds_.size(); ++at) {
+    if (kinds_[at].heldBack > 0)
+      logLine("ornserver", line(static_cast<Why>(at), kinds_[at].heldBack));
+  }
+}
+
 std::optional<DropLog::Time> DropLog::flush() {
   const Time now = std::chrono::steady_clock::now();
   std::optional<Time> next;

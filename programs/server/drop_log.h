@@ -19,6 +19,9 @@ class DropLog {
   enum class Why { OverBudget, RequestTimeUp, Stalled };
 
   explicit DropLog(std::size_t budget) : budget_(budget) {}
+  DropLog(const DropLog&) = delete;
+  // Writes what was held back, early if need be.
+  ~DropLog();
 
   void dropped(Why why);
   // Writes the lines that are due. When the next one is, if any.

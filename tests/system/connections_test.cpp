@@ -135,6 +135,14 @@ TEST(DropLog, WritesALineASecondForEachKindOfDrop) {
   };
   for (const auto& c : cases) EXPECT_EQ(clientsDroppedFor(lines, c.reason), c.clients) << lines;
   EXPECT_NE(lines.find("dropped 4 clients that had gone longest"), std::string::npos) << lines;
+
+  // What is held back when the server ends is written all the same.
+  testing::internal::CaptureStderr();
+  {
+    DropLog ending(Connections::kRequestBudget);
+    for (int i = 0; i < 3; ++i) ending.dropped(Connections::Why::Stalled);
+  }
+  EXPECT_EQ(clientsDroppedFor(testing::internal::GetCapturedStderr(), " that had stalled"), 3);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "code/headers/protocol/chunk_header.h"
 #include "code/headers/protocol/client_slots.h"
 #include "platform/os/file.h"
+#include "platform/services/scope_guard.h"
 #include "programs/server/connections.h"
 #include "tests/support/query_items.h"
 #include "tests/system/crowd/holdings.h"
@@ -441,13 +443,14 @@ TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
   instance.createFileIndex("DOCS");
   instance.addDocuments("DOCS", {{"a.txt", "found"}});
   instance.run("DOCS");
-  instance.startServer(2);
+  instance.startServer(8);
   const int server = instance.server().pid();
   const long idle = privateKilobytesOf(server);
   const auto began = std::chrono::steady_clock::now();
   constexpr std::size_t kBudget = std::size_t{256} << 20;
   constexpr std::size_t kSent = (1 << 20) - 40 * 1024;
-  constexpr int kCrowd = 300;
+  // So many that what the heap of each task once held would show.
+  constexpr int kCrowd = 1000;
   static_assert(kCrowd * kSent > kBudget);
   const Bytes start(kSent, 'x');
   std::deque<os::Socket> crowd;
@@ -484,6 +487,45 @@ TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
   if (kMemoryIsTelling) {
     EXPECT_TRUE(eventually([&] { return privateKilobytesOf(server) - idle < 40'000; }));
   }
+}
+
+// Clients that all keep sending, a piece each in turn, each look as if the server were behind
+// them. The server drops some of them while other tasks read them, and goes on answering.
+TEST_F(Server, StaysWholeWhileEveryClientKeepsSending) {
+  instance.startServer(8);
+  constexpr int kSenders = 8;
+  constexpr int kEach = 60;
+  constexpr std::size_t kPiece = 16 * 1024;
+  Bytes stream;
+  (void)sendInChunks(Bytes(900'000, 'x'), true, 0, [&](ByteView bytes) {
+    appendBytes(stream, bytes);
+    return 0;
+  });
+  std::atomic<bool> stop = false;
+  std::vector<std::jthread> senders;
+  const ScopeExit stopSending([&] { stop = true; });  // before they are joined, however this ends
+  for (int i = 0; i < kSenders; ++i) {
+    senders.emplace_back([&] {
+      while (!stop) {
+        std::deque<os::Socket> crowd;
+        for (int j = 0; j < kEach; ++j) {
+          (void)crowd.emplace_back(os::Descriptor(), std::chrono::seconds(10))
+              .connect(instance.location() + kSocketName);
+        }
+        for (std::size_t at = 0; at < stream.size() && !stop; at += kPiece) {
+          const ByteView piece = ByteView(stream).subspan(at, std::min(kPiece, stream.size() - at));
+          for (os::Socket& client : crowd) (void)(client.send(piece) || client.flush());
+        }
+      }
+    });
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(longForm() ? 30 : 3);
+  while (std::chrono::steady_clock::now() < until) {
+    ASSERT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  }
+  stop = true;
+  senders.clear();
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
 }
 
 // A request that is still arriving has not begun, and ends with the server.
