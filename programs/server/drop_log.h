@@ -26,10 +26,11 @@ class DropLog {
   void dropped(Why why);
   // Writes the lines that are due. When the next one is, if any.
   std::optional<Time> flush();
+
+ private:
   // What a line says of `count` clients.
   std::string line(Why why, unsigned count) const;
 
- private:
   struct Kind {
     Time quietUntil;  // no line before then
     unsigned heldBack = 0;

@@ -33,6 +33,24 @@ class Search : public testing::Test {
     return ids;
   }
 
+  // One index of each type, named by "T" and its number, with the same documents.
+  void buildEach(std::initializer_list<KOVIndexType> types,
+                 const std::map<std::string, std::string>& documents) {
+    for (const KOVIndexType type : types) build("T" + std::to_string(type), type, documents);
+  }
+
+  // Each case is the text of one argument, and what it finds in one index.
+  struct Finding {
+    std::string index;
+    std::string term;
+    Ids ids;
+  };
+  void expectFindings(std::initializer_list<Finding> cases) {
+    for (const Finding& c : cases) {
+      EXPECT_EQ(found(c.index, "arg{ " + c.term + " }"), c.ids) << c.index << ": " << c.term;
+    }
+  }
+
   SearchedInstance instance_;
 };
 
@@ -155,24 +173,15 @@ TEST_F(Search, SoundexFindsWhatSoundsLikeTheTermAndTheTermsOwnForms) {
       {"c", "Parsing text."},   {"d", "Persons waiting."},  // sounds like "parsing"
       {"e", "It was parsed."},  // in an index of stems a form of "parsing"
   };
-  for (const KOVIndexType type : {kLinguisticIndex, kPreciseIndex, kInflectionIndex}) {
-    build("T" + std::to_string(type), type, documents);
-  }
-  const struct {
-    std::string index;
-    std::string term;
-    Ids ids;
-  } cases[] = {
+  buildEach({kLinguisticIndex, kPreciseIndex, kInflectionIndex}, documents);
+  expectFindings({
       {"T1", "text=parsing", {"c", "e"}},
       {"T1", "soundex text=parsing", {"c", "d", "e"}},
       {"T1", "soundex text=par", {"a", "b"}},
       {"T3", "soundex text=parsing", {"c", "d"}},
       {"T7", "soundex text=parsing", {"c", "d"}},
       {"T7", "inflect soundex text=parsing", {"c", "d", "e"}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(found(c.index, "arg{ " + c.term + " }"), c.ids) << c.index << ": " << c.term;
-  }
+  });
 }
 
 // The words of the term and of the documents are coded as the index keeps them: case-folded where
@@ -180,22 +189,17 @@ TEST_F(Search, SoundexFindsWhatSoundsLikeTheTermAndTheTermsOwnForms) {
 TEST_F(Search, SoundexCodesWordsAsTheIndexKeepsThem) {
   const std::map<std::string, std::string> documents = {
       {"a", "Stra\u00DFe"}, {"b", "Strasse"}, {"c", "\uFB01le"}, {"d", "file"}};
-  for (const KOVIndexType type : {kLinguisticIndex, kDualIndex, kPreciseIndex, kInflectionIndex}) {
-    build("T" + std::to_string(type), type, documents);
-  }
-  const struct {
-    std::string index;
-    std::string term;
-    Ids ids;
-  } cases[] = {
-      {"T1", "soundex text=strase", {"a", "b"}},   {"T1", "soundex text=file", {"c", "d"}},
-      {"T2", "soundex text=strase", {"a", "b"}},   {"T7", "soundex text=\uFB01le", {"c", "d"}},
-      {"T2", "soundex kind=3 text=strase", {"b"}}, {"T2", "soundex kind=3 text=file", {"d"}},
-      {"T3", "soundex text=Stra\u00DFe", {"a"}},   {"T3", "soundex text=\uFB01le", {"c"}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(found(c.index, "arg{ " + c.term + " }"), c.ids) << c.index << ": " << c.term;
-  }
+  buildEach({kLinguisticIndex, kDualIndex, kPreciseIndex, kInflectionIndex}, documents);
+  expectFindings({
+      {"T1", "soundex text=strase", {"a", "b"}},
+      {"T1", "soundex text=file", {"c", "d"}},
+      {"T2", "soundex text=strase", {"a", "b"}},
+      {"T7", "soundex text=\uFB01le", {"c", "d"}},
+      {"T2", "soundex kind=3 text=strase", {"b"}},
+      {"T2", "soundex kind=3 text=file", {"d"}},
+      {"T3", "soundex text=Stra\u00DFe", {"a"}},
+      {"T3", "soundex text=\uFB01le", {"c"}},
+  });
 }
 
 // "run" itself is in no document, but its other forms are, and "ran" sounds like it.
