@@ -7,6 +7,12 @@
 #include "platform/services/trace.h"
 
 namespace orn {
+namespace {
+
+// What the trace says stands when only letting go of a run's locks failed.
+constexpr char kEndRecorded[] = "the end of the run is recorded";
+
+}  // namespace
 
 bool isRefusal(Error error) {
   switch (error) {
@@ -120,7 +126,7 @@ void ExclusiveCtr::stopWithoutRun() {
   KOVLockGuard element(handler(), kPropagate);
   begin();
   workingRecord().setError(reason());
-  endRun("the end of the run is recorded");
+  endRun(kEndRecorded);
 }
 
 void ExclusiveCtr::markSucceeded() {
@@ -133,7 +139,7 @@ void ExclusiveCtr::markIdle() { workingRecord().clearInProcess(); }
 
 void ExclusiveCtr::concludeRun(KOVLockGuard&) {
   markIdle();
-  endRun("the end of the run is recorded");
+  endRun(kEndRecorded);
 }
 
 void ExclusiveCtr::cancel() {
