@@ -164,6 +164,13 @@ TEST_F(OrnProgram, SaysWhyItRefusesAnOption) {
       {"--rank-by ''", "--rank-by: the value is empty (116)"},
       {"--section ''", "--section: the value is empty (116)"},
       {"--outside ''", "--outside: the value is empty (116)"},
+      {"--within ''", "--within: the value is empty (116)"},
+      {"--near ''", "--near: the value is empty (116)"},
+      {"--thesaurus=", "--thesaurus: the value is empty (116)"},
+      {"--rank-by=", "--rank-by: the value is empty (116)"},
+      {"--within=", "--within: the value is empty (116)"},
+      {"--limit=", "--limit: \"\" is not a number in decimal digits (116)"},
+      {"-C ''", "-C: the value is empty (116)"},
       {"--nosuch", "there is no option --nosuch (116)"},
   };
   for (const auto& [options, reason] : cases) {
@@ -172,8 +179,24 @@ TEST_F(OrnProgram, SaysWhyItRefusesAnOption) {
       EXPECT_THAT(sh.fails(command), HasSubstr(reason)) << command;
     }
   }
-  EXPECT_THAT(sh.fails("orn clear D -- more"),
-              HasSubstr("there is no place for the argument more"));
+  // An empty value in the "=" form takes nothing from the next argument. Whatever stands after the
+  // "--" that ends the options is an operand, also when it begins with '-', and a command that
+  // takes no more of them refuses it.
+  const std::pair<const char*, const char*> commands[] = {
+      {"orn search D --rank-by= cat bird", "--rank-by: the value is empty (116)"},
+      {"orn search D --limit= 5 bird", "--limit: \"\" is not a number in decimal digits (116)"},
+      {"orn create --title= E 'my docs'", "--title: the value is empty (116)"},
+      {"orn clear D -- more", "there is no place for the argument more (116)"},
+      {"orn clear D -- --", "there is no place for the argument -- (116)"},
+      {"orn clear-queue D -- --", "there is no place for the argument -- (116)"},
+      {"orn status D -- --", "there is no place for the argument -- (116)"},
+      {"orn list -- --", "there is no place for the argument -- (116)"},
+      {"orn clear-messages D -- -C /", "there is no place for the argument -C (116)"},
+      {"orn search D bird -- --limit", "there is no place for the argument --limit (116)"},
+  };
+  for (const auto& [command, reason] : commands) {
+    EXPECT_THAT(sh.fails(command), HasSubstr(reason)) << command;
+  }
 }
 
 TEST_F(OrnProgram, EachTypeIsSearchedInItsOwnWay) {

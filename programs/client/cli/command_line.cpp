@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <type_traits>
 
@@ -52,31 +53,60 @@ constexpr char kInputTable[] = R"(The table has one rule to a line:
 // it was typed, such an argument gets a mark at its end while CLI11 reads it, and every value loses
 // it again before anything else sees it. An argument that ends with the mark already gets another,
 // so that no argument can be taken for a marked one.
+//
+// After the "--" that ends the options, CLI11 still reads an argument that begins with '-' as an
+// option, and a second "--" as the end of the options, once the command has no operand left for
+// it. Each of them gets the mark in front, which CLI11 reads as an operand wherever it stands; so
+// does an argument that begins with the mark already.
+//
+// CLI11 also reads "--name=" as "--name" alone, and then takes the next argument for its value. So
+// that the empty value is refused as it is when it is given apart, "--name=" for an option that
+// takes a value is passed on as "--name" and an empty argument.
 constexpr char kMark = '\x1F';
 
-std::vector<std::string> markedArguments(int argc, char** argv) {
+std::vector<std::string> markedArguments(int argc, char** argv,
+                                         const std::set<std::string>& takeValues) {
   std::vector<std::string> arguments;
-  // CLI11 takes the arguments from the back.
-  for (int index = argc - 1; index > 0; --index) {
+  bool optionsEnded = false;
+  for (int index = 1; index < argc; ++index) {
     std::string argument = argv[index];
-    if (argument.starts_with('[') && (argument.ends_with(']') || argument.ends_with(kMark))) {
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && argument.starts_with("--") && argument.ends_with('=') &&
+               takeValues.contains(argument.substr(0, argument.size() - 1))) {
+      argument.pop_back();
+      arguments.push_back(std::move(argument));
+      argument.clear();
+    } else if (argument.starts_with(kMark) || (optionsEnded && argument.starts_with('-'))) {
+      argument.insert(argument.begin(), kMark);
+    } else if (argument.starts_with('[') &&
+               (argument.ends_with(']') || argument.ends_with(kMark))) {
       argument += kMark;
     }
     arguments.push_back(std::move(argument));
   }
+  // CLI11 takes the arguments from the back.
+  std::ranges::reverse(arguments);
   return arguments;
 }
 
 std::string unmarked(std::string value) {
-  if (value.starts_with('[') && value.ends_with(kMark)) value.pop_back();
+  if (value.starts_with(kMark)) {
+    value.erase(0, 1);
+  } else if (value.starts_with('[') && value.ends_with(kMark)) {
+    value.pop_back();
+  }
   return value;
 }
 
-void unmarkEveryValue(CLI::App& app) {
+// Also gathers the long names of the options that take a value.
+void unmarkEveryValue(CLI::App& app, std::set<std::string>& takeValues) {
   for (CLI::Option* option : app.get_options()) {
-    if (option->get_expected_max() > 0) option->transform(unmarked);
+    if (option->get_expected_max() == 0) continue;
+    option->transform(unmarked);
+    for (const std::string& name : option->get_lnames()) takeValues.insert("--" + name);
   }
-  for (CLI::App* subcommand : app.get_subcommands({})) unmarkEveryValue(*subcommand);
+  for (CLI::App* subcommand : app.get_subcommands({})) unmarkEveryValue(*subcommand, takeValues);
 }
 
 // CLI11 reads a number as C does, "010" as 8 and "0x10" as 16, and lets " 5" and "+5" pass. This
@@ -132,13 +162,13 @@ class CommandLine {
     declareReportCommands();
     declareRuleCommands();
     app_.footer(kOverview);
-    unmarkEveryValue(app_);
+    unmarkEveryValue(app_, takeValues_);
   }
 
   Command read(int argc, char** argv) {
     if (const char* instance = std::getenv("ORN_INSTANCE")) arguments_.instance = instance;
     try {
-      app_.parse(markedArguments(argc, argv));
+      app_.parse(markedArguments(argc, argv, takeValues_));
     } catch (const CLI::Success& helpOrVersion) {
       std::ostringstream text;
       app_.exit(helpOrVersion, text);
@@ -236,22 +266,18 @@ class CommandLine {
         ->allow_extra_args(false);
     auto* freeText =
         flag("--free-text", options.freeText, "QUERY is prose: any of its words will do");
-    auto* rankBy = option("--rank-by", "TEXT", options.rankBy, "Rank the hits by this free text")
-                       ->check(nonEmpty());
+    auto* rankBy = option("--rank-by", "TEXT", options.rankBy, "Rank the hits by this free text");
     auto* unranked =
         flag("--unranked", options.unranked, "Leave the hits in the order of the index");
     auto* near = option("--near", "UNIT", options.near,
                         "The terms must share one sentence, paragraph or document")
                      ->check(CLI::IsMember({"sentence", "paragraph", "document"}));
-    auto* sections = option("--section", "NAMES", options.sections, "Look only in these sections")
-                         ->check(nonEmpty());
+    auto* sections = option("--section", "NAMES", options.sections, "Look only in these sections");
     auto* outside =
-        option("--outside", "NAMES", options.outside, "Look only outside these sections")
-            ->check(nonEmpty());
+        option("--outside", "NAMES", options.outside, "Look only outside these sections");
     auto* soundex = flag("--soundex", options.soundex, "Also find words that sound alike");
     auto* thesaurus = option("--thesaurus", "NAME", options.thesaurus,
-                             "Also find the synonyms in the instance's resources/NAME")
-                          ->check(nonEmpty());
+                             "Also find the synonyms in the instance's resources/NAME");
     option("--depth", "N", options.depth, "Follow synonyms N steps; 1 by default")
         ->needs(thesaurus);
     auto* inflect =
@@ -354,7 +380,8 @@ class CommandLine {
   void addInstanceOption(CLI::App& app) {
     app.add_option("-C", arguments_.instance,
                    "The instance; else $ORN_INSTANCE, else the current directory")
-        ->type_name("DIR");
+        ->type_name("DIR")
+        ->check(nonEmpty());
   }
 
   void addRuleOptions() {
@@ -365,11 +392,16 @@ class CommandLine {
     option("--language", "CODE", rules.language, "6011 is English; no other is stemmed");
   }
 
-  // A number is taken in decimal digits alone, whichever option it is for.
+  // A number is taken in decimal digits alone, and a text only when it is not empty, whichever
+  // option it is for.
   template <typename Value>
   CLI::Option* option(const char* name, const char* valueName, Value& value, const char* help) {
     CLI::Option* added = current_->add_option(name, value, help)->type_name(valueName);
-    if constexpr (isNumber<Value>) added->transform(decimalDigits());
+    if constexpr (isNumber<Value>) {
+      added->transform(decimalDigits());
+    } else {
+      added->check(nonEmpty());
+    }
     return added;
   }
 
@@ -378,6 +410,7 @@ class CommandLine {
   }
 
   Arguments& arguments_;
+  std::set<std::string> takeValues_;  // the long names of the options that take a value
   CLI::App app_{"orn indexes folders of text files, and searches them.", "orn"};
   std::string group_;
   CLI::App* current_ = nullptr;
