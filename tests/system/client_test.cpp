@@ -113,6 +113,8 @@ TEST_F(OrnProgram, QueriesMeanWhatPeopleExpect) {
       {"--section title bird", "sub/c"},
       {"--outside title smyth", ""},
       {"--outside title cat", "a b"},
+      {"--section title 'cat NOT dog'", ""},
+      {"--outside title 'black NOT smyth'", "a"},
       {"--near sentence '(cat OR hound) dog'", "b"},
       {"--near sentence 'cat dog NOT bird'", ""},
       {"--near paragraph 'cat dog OR cat bird'", "a b"},

@@ -148,12 +148,14 @@ class ExpressionWriter {
     out_.endGroup(Item::Sections);
   }
 
+  // A term with NOT names no section, so --section and --outside leave it alone, as `title:cat NOT
+  // dog` leaves dog.
   const std::vector<std::string>& sectionsOf(const QueryNode& term) const {
-    return term.sections.empty() ? matching_.sections : term.sections;
+    return term.sections.empty() && !term.negated ? matching_.sections : term.sections;
   }
 
   bool isSoughtOutside(const QueryNode& term) const {
-    return matching_.outsideSections && term.sections.empty();
+    return matching_.outsideSections && term.sections.empty() && !term.negated;
   }
 
   // An n-gram index has no masks, and can find these two characters like any other.
