@@ -261,7 +261,7 @@ class CommandLine {
     option("-n,--limit", "N", options.limit, "Print only the best N; 0, the default, prints all");
     flag("--scores", options.scores, "Print each hit's score in front of it");
     auto* minScore =
-        option("--min-score", "N", options.minScore, "Print no hit with a lower score");
+        option("--min-score", "N", options.minScore, "Print no hit with a lower score; 0 to 65535");
     option("--within", "PATH", arguments_.paths, "Only this file or folder; may be repeated")
         ->allow_extra_args(false);
     auto* freeText =
