@@ -51,6 +51,11 @@ void KOVShGlobalEntryList::fill(const KOVCfgEntry& entry) {
   }
 }
 
+void KOVShGlobalEntryList::set_idMainProcess(int pid) {
+  header().idMainProcess = pid;
+  header().mainProcess = OsClProcess(pid);
+}
+
 int KOVShGlobalEntryList::handleSemaphore(int type, int operation) {
   if (operation == kCloseAll) handler_.close();
   if (type != kFirstMutex && type != kSecondMutex) return 0;

@@ -1,13 +1,18 @@
 // The orn program, typed into a shell as a user would.
 #include <gmock/gmock.h>
+#include <linux/sched.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <future>
 #include <sstream>
 
 #include "code/headers/admin/process_services.h"
 #include "code/headers/admin/shared_tables.h"
 #include "code/headers/protocol/chunk_header.h"
+#include "code/headers/protocol/client_slots.h"
 #include "indexing/function_support.h"
 #include "platform/os/file.h"
 #include "platform/os/socket.h"
@@ -79,6 +84,31 @@ class Shell {
  private:
   TempDirectory home_;
   ScopedVariable instance_;
+};
+
+// A process that has the id of one that has ended, as a later process may, and waits to be killed.
+// Only a process that may administer the system can choose an id; id() is 0 when it could not.
+class LaterProcess {
+ public:
+  explicit LaterProcess(pid_t id) {
+    clone_args arguments{
+        .exit_signal = SIGCHLD, .set_tid = reinterpret_cast<std::uint64_t>(&id), .set_tid_size = 1};
+    const long made = syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (made == 0) {
+      for (;;) pause();
+    }
+    id_ = made > 0 ? static_cast<pid_t>(made) : 0;
+  }
+  LaterProcess(const LaterProcess&) = delete;
+  LaterProcess& operator=(const LaterProcess&) = delete;
+  ~LaterProcess() {
+    if (id_ > 0 && ::kill(id_, SIGKILL) == 0) waitpid(id_, nullptr, 0);
+  }
+
+  pid_t id() const { return id_; }
+
+ private:
+  pid_t id_ = 0;
 };
 
 class OrnProgram : public testing::Test {
@@ -391,10 +421,19 @@ TEST_F(OrnProgram, SaysWhetherTheServerDroppedALostRequest) {
   EXPECT_THAT(whileRunning, HasSubstr("(1521); the server dropped the request, and orn.log in the "
                                       "instance says why; it may be sent again\n"));
   EXPECT_THAT(whileRunning, Not(HasSubstr("orn start")));
+  // Another client that looks at the table of slots keeps it, with the server's id, after the end
+  // of the server; and a later process may get that id.
+  KOVShGlobalEntryList slots(KOVSharedKey(instance.location() + kSocketName), instance.location(),
+                             0);
+  slots.init(KOV_ACCESS_ATTACH);
+  const int server = instance.server().pid();
   instance.server().kill();
-  EXPECT_THAT(complaintOfAnAdd(),
-              HasSubstr("(1521); the server has ended; see orn.log in the instance, then "
-                        "`orn start`\n"));
+  const char ended[] =
+      "(1521); the server has ended; see orn.log in the instance, then `orn start`\n";
+  EXPECT_THAT(complaintOfAnAdd(), HasSubstr(ended));
+  const LaterProcess later(server);
+  if (later.id() == 0) GTEST_SKIP() << "no process could be given the id " << server;
+  EXPECT_THAT(complaintOfAnAdd(), HasSubstr(ended));
 }
 
 TEST_F(OrnProgram, AKilledUpdateIsNotTakenForAFinishedOne) {

@@ -5,6 +5,7 @@
 
 #include "code/headers/protocol/server_semaphores.h"
 #include "code/template/kovessql.h"
+#include "platform/os/process.h"
 #include "platform/services/server_configuration.h"
 #include "platform/services/time.h"
 #include "platform/services/values.h"
@@ -78,10 +79,13 @@ class KOVShGlobalEntryList final : public KOVShSeq<KOVShClientEntry, int> {
   std::uint32_t get_tasks() const { return header().configuration.get_availTasks(); }
 
   int get_idMainProcess() const { return header().idMainProcess; }
+  // The process that had that id when it was set, never mistaken for a later one with the same id.
+  const OsClProcess& get_mainProcess() const { return header().mainProcess; }
 
   void update_aftCount(int delta) { header().aftCount += delta; }
   void set_aftCount(int count) { header().aftCount = count; }
-  void set_idMainProcess(int pid) { header().idMainProcess = pid; }
+  // Also records which process has this id now.
+  void set_idMainProcess(int pid);
   void set_serverStatus(KOVServerStatus status) { header().serverStatus = status; }
   void set_killByte(int value) { header().killByte = value; }
   void set_serverHandle(const int* handle) { header().serverHandle = *handle; }
@@ -95,10 +99,12 @@ class KOVShGlobalEntryList final : public KOVShSeq<KOVShClientEntry, int> {
     KOVServerStatus serverStatus = KOVServerStatus::Created;
     std::int32_t killByte = 0;
     std::int32_t serverHandle = 0;
-    std::array<std::uint8_t, 36> reservedForSemaphores{};
+    // The server's semaphores are kept apart, so the bytes that are set aside for them are free.
+    OsClProcess mainProcess;
+    std::array<std::uint8_t, 36 - sizeof(OsClProcess)> reservedForSemaphores{};
   };
   static_assert(offsetof(ServerHeader, aftCount) == 592 && offsetof(ServerHeader, killByte) == 604);
-  static_assert(sizeof(ServerHeader) == 648);
+  static_assert(offsetof(ServerHeader, mainProcess) == 612 && sizeof(ServerHeader) == 648);
 
   ServerHeader& header() const { return *static_cast<ServerHeader*>(get_extraArea()); }
   void fill(const KOVCfgEntry& entry);

@@ -48,11 +48,13 @@ bool serverAnswers(const KOVLocation& instance) {
   });
 }
 
-// The table of slots also names a server that hangs, or whose socket has been removed.
+// The table of slots also names a server that hangs, or whose socket has been removed. It names
+// the process by its id and its start, so that a later process with the same id is not taken for
+// the server.
 OsClProcess serverOf(const KOVLocation& instance) {
   KOVShGlobalEntryList slots(KOVSharedKey(instance + kSocketName), instance, 0);
   if (!succeeds([&] { slots.init(KOV_ACCESS_ATTACH); })) return {};
-  return OsClProcess(slots.get_idMainProcess());
+  return slots.get_mainProcess();
 }
 
 void endServer(const KOVLocation& instance) {
