@@ -474,17 +474,21 @@ TEST_F(OrnProgram, SuspendsClearsAndDeletes) {
   const ShortPauses shortPauses;
   instance.startServer();
 
+  const auto suspended = [](const char* code) {
+    return std::string("D is suspended (") + code +
+           "); a clear or a delete that runs suspends it for a few seconds and ends that itself, "
+           "so try again then; resume it with `orn resume D` only if `orn suspend` suspended it\n";
+  };
   sh.ok("orn suspend D --queries-only");
   EXPECT_EQ(sh.hits("D hound"), "sub/d");
+  EXPECT_EQ(sh.fails("orn update D"), "orn: " + suspended("1039"));
+  EXPECT_EQ(sh.fails("orn add D"), "orn: " + suspended("1040"));
   sh.ok("orn suspend D");
-  EXPECT_THAT(sh.fails("orn suspend D"),
-              HasSubstr("D is suspended (1048); a clear or a delete that runs suspends it for a "
-                        "few seconds and ends that itself, so try again then; resume it with "
-                        "`orn resume D` only if `orn suspend` suspended it\n"));
+  EXPECT_EQ(sh.fails("orn suspend D"), "orn: " + suspended("1048"));
   const Printed both = sh("orn search D,E hound");
   EXPECT_EQ(both.code, 2);
   EXPECT_EQ(both.out, sh.document("sub/d\n"));
-  EXPECT_THAT(both.err, HasSubstr("`orn resume D`"));
+  EXPECT_THAT(both.err, HasSubstr(suspended("1040")));
 
   sh.ok("orn resume D && orn clear D");
   EXPECT_EQ(sh.hits("D hound"), "");
