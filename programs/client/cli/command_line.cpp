@@ -74,9 +74,8 @@ std::vector<std::string> markedArguments(int argc, char** argv,
       optionsEnded = true;
     } else if (!optionsEnded && argument.starts_with("--") && argument.ends_with('=') &&
                takeValues.contains(argument.substr(0, argument.size() - 1))) {
-      argument.pop_back();
-      arguments.push_back(std::move(argument));
-      argument.clear();
+      arguments.push_back(argument.substr(0, argument.size() - 1));
+      argument.clear();  // the value
     } else if (argument.starts_with(kMark) || (optionsEnded && argument.starts_with('-'))) {
       argument.insert(argument.begin(), kMark);
     } else if (argument.starts_with('[') &&
