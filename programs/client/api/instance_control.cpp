@@ -50,11 +50,14 @@ bool serverAnswers(const KOVLocation& instance) {
 
 // The table of slots also names a server that hangs, or whose socket has been removed. It names
 // the process by its id and its start, so that a later process with the same id is not taken for
-// the server.
+// the server. A server of a build from before its start was recorded is named by its id alone, so
+// that it can still be stopped.
 OsClProcess serverOf(const KOVLocation& instance) {
   KOVShGlobalEntryList slots(KOVSharedKey(instance + kSocketName), instance, 0);
   if (!succeeds([&] { slots.init(KOV_ACCESS_ATTACH); })) return {};
-  return slots.get_mainProcess();
+  const OsClProcess& recorded = slots.get_mainProcess();
+  if (recorded.pid() != 0 || slots.get_idMainProcess() == 0) return recorded;
+  return OsClProcess(slots.get_idMainProcess());
 }
 
 void endServer(const KOVLocation& instance) {
