@@ -40,7 +40,11 @@ ExclusiveCtr::~ExclusiveCtr() = default;
 int ExclusiveCtr::isReady() const {
   const KOVAtCtr& record = committedRecord();
   if (!record.isEnabled()) raise(Error::FunctionDisabled);
-  if (record.isInProcess()) raise(Error::FunctionBusy);
+  // Of an index that is not active, a mark that no run backs waits for the repair after the resume,
+  // and meanwhile the suspension is what turns a start away.
+  if (record.isInProcess() && (handler().isActive() || isHeld(runMutex_))) {
+    raise(Error::FunctionBusy);
+  }
   if (record.isInError()) raise(Error::FunctionInError);
   return 0;
 }

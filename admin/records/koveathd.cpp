@@ -30,6 +30,12 @@ bool isMarked(const KOVAtIndexInfo& info, const RunGroup& group) {
       group.functions, [&](IndexFunction function) { return info.record(function).isInProcess(); });
 }
 
+// Marked, and nobody runs: the process that marked it has ended.
+bool isStale(const KOVAtIndexInfo& info, const RunGroup& group,
+             KOVAtElementSemHandler& semaphores) {
+  return isMarked(info, group) && !semaphores.isRunning(group.mutex);
+}
+
 void clearMarks(KOVAtIndexInfo& info, const RunGroup& group) {
   for (IndexFunction function : group.functions) info.record(function).clearInProcess();
   if (group.mutex == KOV_AT_MUTEX_FUNCTION) info.get_update().clearRunStart();
@@ -178,20 +184,29 @@ void KOVAtElementHandler::commit() {
   entry_->commit();
 }
 
+// Nothing of an index that is not active is repaired, also while it answers queries: its files are
+// the operator's, who may be copying them, and no run can start before the resume, after which the
+// next look repairs what is left.
 void KOVAtElementHandler::repair() {
   for (const RunGroup& group : kRunGroups) {
-    const auto isStale = [&](const KOVAtIndexInfo& info) {
-      return isMarked(info, group) && !semaphores_->isRunning(group.mutex);
-    };
-    if (!isStale(get_committedInfo())) continue;
+    if (!isActive()) return;
+    if (!isStale(get_committedInfo(), group, *semaphores_)) continue;
 
     KOVLockGuard element(*this, kPropagate);
     begin();
-    if (!isStale(get_workingInfo())) continue;
+    // A suspension may have begun while this waited for the element.
+    if (!isActive()) return;
+    if (!isStale(get_workingInfo(), group, *semaphores_)) continue;
     clearMarks(get_workingInfo(), group);
     // A starter may still be waiting for the process that died.
     if (group.mutex == KOV_AT_MUTEX_FUNCTION) semaphores_->post2proc(KOV_AT_EVENT_PROCESS);
     commit();
+  }
+}
+
+void KOVAtElementHandler::showEndedRuns(KOVAtIndexInfo& info) {
+  for (const RunGroup& group : kRunGroups) {
+    if (isStale(info, group, *semaphores_)) clearMarks(info, group);
   }
 }
 

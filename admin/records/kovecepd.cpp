@@ -107,8 +107,9 @@ void KOVIndexCatalogEntryProxy::describe(KOVAtIndexInfo& record, KOVIndexInfo& i
   handler_->accessEvenIfSuspended();
   KOVLockGuard element(*handler_, kPropagate);
   record = handler_->get_committedInfo();
-  // Nothing of a suspended index is repaired. A queue's mark without the mutex is what a run that
-  // failed or died left, and the queue is not busy.
+  // Nothing of a suspended index is repaired, but what is shown is what runs. A mark without its
+  // mutex is what a run that failed or died left.
+  handler_->showEndedRuns(record);
   KOVAtCtr& queue = record.record(IndexFunction::Queue);
   if (queue.isInProcess() && !handler_->get_semHandler().isRunning(KOV_AT_MUTEX_QUEUE)) {
     queue.clearInProcess();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "code/headers/admin/clean_controller.h"
+#include "code/headers/admin/function_process.h"
 #include "code/headers/admin/queue_controller.h"
 #include "code/headers/admin/search_controller.h"
 #include "tests/admin/one_index.h"
@@ -110,7 +111,8 @@ TEST_F(Administration, ReportsASuspendedIndexAndRepairsItOnlyAfterwards) {
   }
   EXPECT_EQ(index->status(), IndexState::Suspended);
   index->refresh();
-  EXPECT_TRUE(index->get_functionStatus(KOVFCT_UPDATE)->isInProcess());
+  EXPECT_FALSE(index->get_functionStatus(KOVFCT_UPDATE)->isInProcess());
+  EXPECT_TRUE(onDisk().get_update().hasRunStart());
   EXPECT_RAISES(index->set(), 1040);
 
   index->resume();
@@ -123,6 +125,42 @@ TEST_F(Administration, ReportsASuspendedIndexAndRepairsItOnlyAfterwards) {
   EXPECT_RAISES(index_->status(), 1037);
   setStatus(KOVSTOPPING);
   EXPECT_RAISES(index_->status(), 1022);
+}
+
+// A suspension ends the runs of the index, and the files of a suspended index are the operator's,
+// also while it answers queries. So the mark of a run that died is shown as ended, and is taken out
+// of the record only once the index is active again: neither a look at the index nor a start of
+// one of its functions writes a byte meanwhile.
+TEST_F(Administration, NothingOfASuspendedIndexIsRepaired) {
+  const struct {
+    void (Proxy::*suspend)();
+    int start;  // what a background program's start answers
+  } cases[] = {{&Proxy::suspendReadOnly, 1039}, {&Proxy::suspend, 1040}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    SwitchingCtr& update = index_->get_updateController();
+    KOVCleanCtr& cleanUp = index_->get_cleanController();
+    leaveADeadUpdate();
+    {
+      const ShortPauses shortPauses;
+      (*index_.*c.suspend)();
+    }
+    const Bytes before = readFile(adminFile());
+
+    EXPECT_FALSE(view()->get_functionStatus(KOVFCT_UPDATE)->isInProcess());
+    EXPECT_RAISES(update.start(), 1040);
+    EXPECT_RAISES(cleanUp.start(), 1040);
+    EXPECT_RAISES(KOVUpdateProcess(instance_.environment(), *index_).init(), c.start);
+    EXPECT_RAISES(KOVReorgProcess(instance_.environment(), *index_).init(), c.start);
+    EXPECT_RAISES(KOVCleanUpProcess(instance_.environment(), *index_).init(), c.start);
+    EXPECT_EQ(readFile(adminFile()), before);
+    EXPECT_TRUE(committed().get_update().hasRunStart());
+
+    index_->resume();
+    EXPECT_FALSE(view()->get_functionStatus(KOVFCT_UPDATE)->isInProcess());
+    EXPECT_FALSE(onDisk().get_update().hasRunStart());
+    run(update);
+  }
 }
 
 TEST_F(Administration, TheRecordOutlivesEveryProcess) {

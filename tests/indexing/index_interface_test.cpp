@@ -516,6 +516,26 @@ TEST_F(IndexObject, AClearGivesTheIndexBackTheStatusThatItHadBefore) {
   EXPECT_THAT(documents(), IsEmpty());
 }
 
+// The clear suspends the index, which ends a clean-up that runs. The mark that such a run leaves is
+// not repaired while the index is suspended, and does not keep the clear out.
+TEST_F(IndexObject, AClearGoesAheadOfACleanUpThatDied) {
+  add({"a"});
+  update();
+  ChildProcess child([&](Peer&) {
+    index()->get_pCEP()->get_cleanController().start();
+    std::raise(SIGKILL);
+  });
+  ASSERT_EQ(child.wait(), 128 + SIGKILL);
+  KOVAdministration administration(instance.environment(), id);  // a look would repair the mark
+  {
+    const ShortPauses shortPauses;
+    administration.suspendReadOnly();
+  }
+  clear();
+  EXPECT_EQ(administration.status(), IndexState::QueriesOnly);
+  EXPECT_THAT(documents(), IsEmpty());
+}
+
 TEST_F(IndexObject, CleanUpQueuesTheDeletionOfWhatIsGoneAndOfNothingElse) {
   add({"gone", "here", "offline"});
   update();

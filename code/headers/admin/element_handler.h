@@ -74,8 +74,11 @@ class KOVAtElementHandler final : public KOVLockable {
   // The working copy is on disk before anybody sees it. After a failure nobody does.
   void commit();
 
-  // Clears the in-process marks of runs whose process has ended.
+  // Clears the in-process marks of runs whose process has ended, and commits. Of an index that is
+  // not active it changes nothing.
   void repair();
+  // Clears those marks in `info` alone, for a caller that only reports on the index.
+  void showEndedRuns(KOVAtIndexInfo& info);
 
   // For a background program, whose starter waits until `releaseStarter` or `detach`.
   void keepStarterWaiting() { starterWaits_ = true; }

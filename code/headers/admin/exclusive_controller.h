@@ -16,7 +16,7 @@ bool isRefusal(Error error);
 
 // A run marks its record as in process and holds a mutex from its start to its end, so all calls
 // of one run come from one thread. Only the mutex proves that the run is alive: a mark without it
-// was left by a process that died, and the next `check` clears it.
+// was left by a process that died, and the next `check` clears it once the index is active.
 //
 // When `start`, `stop` or `cancel` fails after the check, the run is over and its mutexes are free.
 // Without a run, `stopWithError` only records the error, and `stop` raises the code of the mutex.
