@@ -4,13 +4,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "platform/os/byte_lock.h"
+#include "platform/os/clock.h"
 #include "platform/os/file.h"
 #include "platform/os/shared_memory.h"
 #include "platform/services/scope_guard.h"
@@ -39,6 +43,39 @@ std::vector<std::string> mappedSharedFiles() {
 
 std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
+// Other tests, and other runs of the suite, tidy up beside us, at any moment. A tidy-up that finds
+// a file of ours unheld holds it alone while it removes the file and then, if that was the last
+// one, the directory; the file's own remover finds it held then, and leaves it to the tidy-up. So
+// whoever removes a file holds it until its directory is gone too, and a file that is still there
+// while nobody holds it was left behind.
+//
+// This watches files through openings of their own, whatever becomes of their names, and holds
+// no lock on them.
+class RemovalWatch {
+ public:
+  explicit RemovalWatch(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+      files_.emplace_back(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+      EXPECT_TRUE(files_.back().isOpen()) << path;
+    }
+  }
+
+  // Whether all are removed, once whoever removes them has let go.
+  bool allRemoved() const {
+    return std::ranges::all_of(files_, [](const os::Descriptor& file) {
+      constexpr off_t kInUseByte = 0;  // locked by every holder, and alone by a remover
+      constexpr os::Milliseconds kLimit{60'000};
+      const auto isUnheld = [&] { return !os::isLockedByOthers(file.get(), kInUseByte); };
+      struct stat status = {};
+      return os::waitUntil(kLimit, isUnheld) && fstat(file.get(), &status) == 0 &&
+             status.st_nlink == 0;
+    });
+  }
+
+ private:
+  std::vector<os::Descriptor> files_;
+};
+
 TEST_F(SharedObjects, ExistWhileSomeoneHoldsThem) {
   KOVOSMutexSem first, second;
   EXPECT_EQ(first.open(key), os::kNotFound);
@@ -63,6 +100,7 @@ TEST_F(SharedObjects, ExistWhileSomeoneHoldsThem) {
 
 TEST_F(SharedObjects, AreClosedToOthersAndLeaveNoFileBehind) {
   std::vector<std::string> files;
+  std::optional<RemovalWatch> watch;
   {
     KOVOSEventSem event;
     ASSERT_EQ(event.create(key), os::kDone);
@@ -77,7 +115,9 @@ TEST_F(SharedObjects, AreClosedToOthersAndLeaveNoFileBehind) {
       EXPECT_EQ(status.st_mode & 0777, 0700);
     }
     EXPECT_EQ(parentOf(files[0]), parentOf(files[1]));
+    watch.emplace(files);
   }
+  EXPECT_TRUE(watch->allRemoved());
   for (const std::string& file : files) {
     EXPECT_NE(access(file.c_str(), F_OK), 0) << file;
     EXPECT_NE(access(parentOf(file).c_str(), F_OK), 0) << file;
@@ -97,6 +137,7 @@ std::set<std::string> visibleNamesOfMappedFiles() {
 TEST_F(SharedObjects, AStrangerCanNeitherEnterNorTakeTheirNames) {
   if (!canPlayStranger()) GTEST_SKIP() << "only root can play another user";
   std::map<std::string, bool> seen;  // the name, and whether it is a directory
+  std::optional<RemovalWatch> watch;
   {
     KOVOSMutexSem mutex;
     ASSERT_EQ(mutex.create(key), os::kDone);
@@ -105,6 +146,7 @@ TEST_F(SharedObjects, AStrangerCanNeitherEnterNorTakeTheirNames) {
       seen[name] = os::isDirectory(name);
     }
     ASSERT_FALSE(seen.empty());
+    watch.emplace(mappedSharedFiles());
     asStranger([&] {
       for (const auto& [name, isDirectory] : seen) {
         if (!isDirectory) continue;
@@ -116,6 +158,7 @@ TEST_F(SharedObjects, AStrangerCanNeitherEnterNorTakeTheirNames) {
   }
 
   // After a stop, or a reboot, the stranger takes every name they saw.
+  ASSERT_TRUE(watch->allRemoved());
   asStranger([&] {
     for (const auto& [name, isDirectory] : seen) {
       const bool taken = isDirectory ? mkdir(name.c_str(), 0777) == 0
@@ -183,22 +226,29 @@ TEST(SharedObjectsOfOthers, AreLeftAloneByTidyingUp) {
   const std::string strangers[] = {own + "mine" + random + "/", own + hash + "." + random + "0/",
                                    own + hash + "." + (random + 1) + "g/"};
   const std::string ours = own + hash + "." + random + "/";
+  // Other tidy-ups would remove our directory while it is empty: it is filled under a name of
+  // another form first.
+  const std::string oursBeingFilled = own + hash + "." + random + ".new/";
   const ScopeExit removeAll([&] {
     for (const std::string& directory : strangers) std::filesystem::remove_all(directory);
+    std::filesystem::remove_all(oursBeingFilled);
     std::filesystem::remove_all(ours);
   });
-  for (const std::string& directory : {strangers[0], strangers[1], strangers[2], ours}) {
+  for (const std::string& directory : {strangers[0], strangers[1], strangers[2], oursBeingFilled}) {
     ASSERT_EQ(mkdir(directory.c_str(), 0700), 0) << directory;
     for (const std::string& name : {std::string("ornadmtb.dat"), file}) {
       writeFile(directory + name, "content");
       ASSERT_EQ(chmod((directory + name).c_str(), 0600), 0);
     }
   }
+  const RemovalWatch watch({oursBeingFilled + file});
+  ASSERT_EQ(rename(oursBeingFilled.c_str(), ours.c_str()), 0);
 
   os::removeAbandonedSharedObjects();
   for (const std::string& directory : strangers) {
     EXPECT_EQ(filesIn(directory), (std::vector<std::string>{file, "ornadmtb.dat"})) << directory;
   }
+  EXPECT_TRUE(watch.allRemoved());
   EXPECT_EQ(filesIn(ours), std::vector<std::string>{"ornadmtb.dat"});
 }
 
