@@ -57,6 +57,7 @@ bool Task::serveRequest() {
     return false;
   }
   KOVDsBuffer in(&block_, first.data, first.more);
+  first.data = Bytes();  // `in` holds a copy, and a segment may take 16 MiB
   const std::uint16_t returnCode = execute(in, out);
   const bool inStep = in.discardRest();
   out.send(false, returnCode);

@@ -257,10 +257,8 @@ TEST_F(Server, DropsAClientWhoseRequestIsNotWholeInTime) {
   EXPECT_NE(error, 0);
   EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
 
-  // So long that a task takes it before it is whole, and waits for the rest.
-  std::string items;
-  for (int i = 0; i < 20; ++i) items += textItem("0000", std::string(60'000, 'x'));
-  const Bytes longRequest = requestBytes("KOVQSERV", items);
+  // Longer than a task would have taken once; it waits for the rest all the same.
+  const Bytes longRequest = paddedPing(1'200'000);
   Connection waiting = startRequest(ByteView(longRequest).first((1 << 20) + 100'000));
   EXPECT_TRUE(isClosed(waiting));
   // Neither had stalled: they went on sending, or would have.
@@ -530,13 +528,9 @@ TEST_F(Server, StaysWholeWhileEveryClientKeepsSending) {
 
 // A request that is still arriving has not begun, and ends with the server.
 TEST_F(Server, FinishesARunningRequestBeforeItEnds) {
-  instance.createFileIndex("DOCS");
   // So long that a task takes it before it is whole.
-  std::string ids;
-  for (int i = 0; i < 100'000; ++i) ids += textItem("01FE", std::to_string(100'000 + i));
-  const Bytes request = requestBytes("KOVSRCHIDOC", kDocs + ids);
-  const std::size_t start = request.size() - 100;
-  ASSERT_GT(start, 1U << 20);
+  const Bytes request = paddedPing(Connections::kMostCollected + 100'000);
+  const std::size_t start = Connections::kMostCollected + 50'000;
   Connection client = startRequest(ByteView(request).first(start));
   ASSERT_TRUE(eventually([&] { return isServing(); }));
   Connection arriving = startRequest(ByteView(ping).first(10));
