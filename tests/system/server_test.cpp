@@ -531,7 +531,13 @@ TEST_F(Server, FinishesARunningRequestBeforeItEnds) {
   // So long that a task takes it before it is whole.
   const Bytes request = paddedPing(Connections::kMostCollected + 100'000);
   const std::size_t start = Connections::kMostCollected + 50'000;
-  Connection client = startRequest(ByteView(request).first(start));
+  Connection client(instance.location());
+  // In segments, which hold 16 MiB at most.
+  for (std::size_t at = 0; at < start; at += 8 << 20) {
+    client.sendSegment(ByteView(request).subspan(at, std::min<std::size_t>(8 << 20, start - at)),
+                       true);
+  }
+  ASSERT_EQ(client.socket().flush(), 0);
   ASSERT_TRUE(eventually([&] { return isServing(); }));
   Connection arriving = startRequest(ByteView(ping).first(10));
 
@@ -578,6 +584,69 @@ TEST_F(Server, TakesEveryFormOfRequestThatTheWireAllows) {
 }
 
 // The reply is some 1.7 MB, far more than the socket holds.
+// A client that stops sending its request, or stops taking its reply, holds no task: the one task
+// serves another client at once, long before any of them is dropped, and the replies that wait are
+// whole when they are taken at last.
+TEST_F(Server, NoTaskWaitsForAClientThatStopsSendingOrTakingItsReply) {
+  constexpr int kDocuments = 8000;
+  instance.createFileIndex("DOCS");
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (int i = 0; i < kDocuments; ++i) {
+    documents.emplace_back(std::string(200, 'd') + std::to_string(i), "found");
+  }
+  instance.addDocuments("DOCS", documents);
+  instance.run("DOCS");
+  instance.startServer(1);
+
+  const Bytes longRequest = paddedPing(1'150'000);
+  std::deque<Connection> stopped;
+  for (int i = 0; i < 2; ++i)
+    stopped.push_back(startRequest(ByteView(longRequest).first(1'100'000)));
+  const Bytes search = searchFor("found", kDocuments);
+  std::deque<Connection> notReading;
+  for (int i = 0; i < 2; ++i) {
+    Connection& client = notReading.emplace_back(instance.location());
+    client.sendSegment(search, false);
+    ASSERT_EQ(client.socket().flush(), 0);
+  }
+  ASSERT_TRUE(eventually([&] { return !isServing(); }));
+
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  for (Connection& client : stopped) EXPECT_TRUE(isOpenNow(client.socket()));
+  for (Connection& client : notReading) EXPECT_EQ(client.receiveReply().code, 0);
+  for (Connection& client : stopped) {
+    EXPECT_EQ(client.exchange(ByteView(longRequest).subspan(1'100'000)).code, 0);
+  }
+}
+
+// The time of a request may run out while a task reads what keeps coming from its client: the
+// client goes once that read is over, and the server stays whole.
+TEST_F(Server, DropsAClientWhoseTimeRunsOutWhileItIsRead) {
+  {
+    const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
+    instance.startServer(2);
+  }
+  Bytes stream;
+  (void)sendInChunks(Bytes(1 << 20, 'x'), true, 0, [&](ByteView bytes) {
+    appendBytes(stream, bytes);
+    return 0;
+  });
+  std::vector<std::jthread> senders;
+  for (int i = 0; i < 4; ++i) {
+    senders.emplace_back([&] {
+      for (int round = 0; round < 5; ++round) {
+        os::Socket client({}, std::chrono::seconds(10));
+        if (client.connect(instance.location() + kSocketName) != 0) return;
+        while (client.send(stream) == 0 && client.flush() == 0) {
+        }
+      }
+    });
+  }
+  senders.clear();
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  EXPECT_GE(clientsDroppedFor(instance.log(), kTimeUp), 20);
+}
+
 TEST_F(Server, DropsAClientThatTakesTooLongOverAReply) {
   constexpr int kDocuments = 8000;
   instance.createFileIndex("DOCS");
