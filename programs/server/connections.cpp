@@ -35,6 +35,9 @@ constexpr std::size_t kMostHeldReply = 4 << 20;
 // The first bytes of every request are read whatever the budget, up to this much beyond it.
 constexpr std::size_t kFirstPiece = os::ByteQueue::kFromHeap;
 constexpr std::size_t kFirstPieces = 16 << 20;
+// A turn reads so much at most, so that one client does not take all the room there is while it
+// is read.
+constexpr std::size_t kReadAtOnce = 1 << 20;
 // A client that waits for room goes on with each so much that is free.
 constexpr std::size_t kRoomToGoOn = 256 << 10;
 // After this much has been given back, what the heap keeps of it goes back to the system.
@@ -113,12 +116,12 @@ os::Socket* Connections::next() {
       return nullptr;
     }
     if (count <= 0) continue;
-    if (Client* client = takeEvent(event.data.u64, event.events)) return client;
+    if (Client* client = takeEvent(event.data.u64)) return client;
   }
 }
 
 // The client whose request is now whole, if the event made one so.
-Connections::Client* Connections::takeEvent(std::uint64_t tag, std::uint32_t events) {
+Connections::Client* Connections::takeEvent(std::uint64_t tag) {
   if (tag == kStopping) return nullptr;
   if (tag == kListener) {
     bool hasDescriptorsLeft = false;
@@ -143,8 +146,8 @@ Connections::Client* Connections::takeEvent(std::uint64_t tag, std::uint32_t eve
   const auto found = open_.find(tag);
   if (found == open_.end()) return nullptr;
   Client& client = found->second;
-  if (client.isReplying()) return (events & EPOLLOUT) != 0 ? sendTo(client, lock) : nullptr;
-  return readFrom(client, lock);
+  // A reply that cannot go, as the client has gone, fails at once.
+  return client.isReplying ? sendTo(client, lock) : readFrom(client, lock);
 }
 
 void Connections::keep(os::Socket& connection) {
@@ -160,6 +163,7 @@ void Connections::keep(os::Socket& connection) {
   // An idle connection holds no memory for the request that it may send one day.
   client.releaseInput();
   if (client.hasOutput()) {
+    client.isReplying = true;
     client.replyDeadline = os::Deadline(kReplyLimit);
     client.lastMoved = now();
     wakeAt(client.replyDeadline->end());
@@ -217,8 +221,11 @@ bool Connections::acceptAll() {
 
 // Makes room for a connection: the one idle longest goes. False when none is idle.
 bool Connections::dropIdlest() {
-  if (idle_.empty()) return false;
-  forget(*idle_.front(), Why::ForDescriptors);
+  // One that a task reads is no longer idle, though it has yet to leave the line.
+  const auto idlest =
+      std::ranges::find_if(idle_, [](const Client* client) { return !client->isBusy; });
+  if (idlest == idle_.end()) return false;
+  forget(**idlest, Why::ForDescriptors);
   return true;
 }
 
@@ -237,11 +244,12 @@ std::size_t Connections::allowance(const Client& client) const {
 // descriptor is not watched until it is watched again below, a task that would drop it leaves
 // that to this one, and its place in the map does not move.
 Connections::Client* Connections::readFrom(Client& client, std::unique_lock<std::mutex>& lock) {
-  const std::size_t allowed = allowance(client);
-  if (allowed == 0) {
+  const std::size_t room = allowance(client);
+  if (room == 0) {
     waitForRoom(client);
     return nullptr;
   }
+  const std::size_t allowed = std::min(room, kReadAtOnce);
   const std::size_t before = client.readAhead().size();
   const std::size_t most = std::min(kMostCollected, before + allowed);
   held_ += allowed;  // so that the reads of other tasks meanwhile leave it
@@ -267,12 +275,14 @@ Connections::Client* Connections::readFrom(Client& client, std::unique_lock<std:
     if (!client.requestBegan) client.requestBegan = client.lastMoved;
     if (client.line == Line::Holding) moveTo(Line::Holding, client);
   }
-  return lookAtRequest(client, seen, client.readAhead().size() < most) ? &client : nullptr;
+  // Short of room, it read all it could; else all there was, or its share of a turn.
+  const bool waitsForRoom = client.readAhead().size() >= most && allowed == room;
+  return lookAtRequest(client, seen, waitsForRoom) ? &client : nullptr;
 }
 
 // True when the request is whole, and the client now has a task; otherwise it waits for more, or
-// for room to read more, as `readAll` tells.
-bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool readAll) {
+// for room to read more.
+bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool waitsForRoom) {
   const ByteView request = client.readAhead();
   if (!request.empty()) startDeadline(client);
   // What makes no sense goes to a task as well, which answers it with its error.
@@ -283,7 +293,7 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool readA
     return true;
   }
   count(client);
-  if (!readAll) {
+  if (waitsForRoom) {
     waitForRoom(client);
   } else if (!watchFor(client, kOnceReadable)) {
     return false;
@@ -294,10 +304,11 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool readA
 
 // Its reply has gone; the next request may have been read ahead, in part or whole.
 Connections::Client* Connections::afterReply(Client& client) {
+  client.isReplying = false;
   client.replyDeadline.reset();
   client.releaseOutput();
   const StreamEnd::Seen seen = client.requestEnd.look(client.readAhead());
-  return lookAtRequest(client, seen, true) ? &client : nullptr;
+  return lookAtRequest(client, seen, false) ? &client : nullptr;
 }
 
 // Sends what the client takes of its reply. Like a read, outside the lock.
@@ -380,7 +391,7 @@ void Connections::makeRoom() {
       wakeAt(stalledAt);
       break;
     }
-    if (client.isReplying() || !client.hasUnreadInput()) forget(client, Why::OverBudget);
+    if (client.isReplying || !client.hasUnreadInput()) forget(client, Why::OverBudget);
   }
   for (std::size_t free = held_ < budget_ ? budget_ - held_ : 0;
        !waiting_.empty() && free >= roomToGoOn_; free -= roomToGoOn_) {
@@ -410,18 +421,18 @@ bool Connections::onTimer() {
   std::optional<Time> first;
   for (auto& [tag, client] : open_) {
     const std::optional<os::Deadline>& deadline =
-        client.isReplying() ? client.replyDeadline : client.inputDeadline();
+        client.isReplying ? client.replyDeadline : client.inputDeadline();
     if (client.hasTask || !deadline || client.dropAfterBusy) continue;
     if (!deadline->expired()) {
       first = std::min(deadline->end(), first.value_or(deadline->end()));
     } else if (client.isBusy) {
-      client.dropAfterBusy = client.isReplying() ? Why::Stalled : Why::RequestTimeUp;
+      client.dropAfterBusy = client.isReplying ? Why::Stalled : Why::RequestTimeUp;
     } else {
       late.push_back(&client);
     }
   }
   for (Client* client : late)
-    forget(*client, client->isReplying() ? Why::Stalled : Why::RequestTimeUp);
+    forget(*client, client->isReplying ? Why::Stalled : Why::RequestTimeUp);
   setTimer(first);
   makeRoom();
   wakeAt(dropLog_.flush());

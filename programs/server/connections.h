@@ -63,12 +63,11 @@ class Connections {
     Client(std::uint64_t tag, os::Descriptor socket, os::Milliseconds stallLimit)
         : Socket(std::move(socket), stallLimit), tag(tag) {}
 
-    bool isReplying() const { return !hasTask && hasOutput(); }
-
     const std::uint64_t tag;  // never used twice, unlike descriptors
     StreamEnd requestEnd;
     bool hasTask = false;
-    bool isBusy = false;  // a task reads from it or sends to it, outside the lock
+    bool isReplying = false;  // its reply waits for it, without a task
+    bool isBusy = false;      // a task reads from it or sends to it, outside the lock
     std::optional<Why> dropAfterBusy;
     std::size_t counted = 0;  // of the budget
     Time lastMoved{};         // when it last sent or took something
@@ -79,10 +78,10 @@ class Connections {
     std::optional<std::multimap<Time, Client*>::iterator> placeWaiting;
   };
 
-  Client* takeEvent(std::uint64_t tag, std::uint32_t events);
+  Client* takeEvent(std::uint64_t tag);
   Client* readFrom(Client& client, std::unique_lock<std::mutex>& lock);
   Client* sendTo(Client& client, std::unique_lock<std::mutex>& lock);
-  bool lookAtRequest(Client& client, StreamEnd::Seen seen, bool readAll);
+  bool lookAtRequest(Client& client, StreamEnd::Seen seen, bool waitsForRoom);
   Client* afterReply(Client& client);
   void count(Client& client);
   void gaveBack(std::size_t bytes);

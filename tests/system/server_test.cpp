@@ -644,7 +644,9 @@ TEST_F(Server, DropsAClientWhoseTimeRunsOutWhileItIsRead) {
   }
   senders.clear();
   EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
-  EXPECT_GE(clientsDroppedFor(instance.log(), kTimeUp), 20);
+  // The last of them may be counted in a line that comes a moment later.
+  EXPECT_TRUE(eventually([&] { return clientsDroppedFor(instance.log(), kTimeUp) == 20; }))
+      << instance.log();
 }
 
 TEST_F(Server, DropsAClientThatTakesTooLongOverAReply) {
