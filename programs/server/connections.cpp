@@ -232,6 +232,7 @@ bool Connections::dropIdlest() {
 // How much may be read from the client now: the room that is left, unless clients whose requests
 // began earlier wait for it. The first bytes of a request are read in any case, within bounds.
 std::size_t Connections::allowance(const Client& client) const {
+  if (overdraft_ == &client) return kReadAtOnce;
   const bool othersFirst =
       !waiting_.empty() && (!client.requestBegan || waiting_.begin()->first < *client.requestBegan);
   const std::size_t room = held_ < budget_ && !othersFirst ? budget_ - held_ : 0;
@@ -276,7 +277,8 @@ Connections::Client* Connections::readFrom(Client& client, std::unique_lock<std:
     if (client.line == Line::Holding) moveTo(Line::Holding, client);
   }
   // Short of room, it read all it could; else all there was, or its share of a turn.
-  const bool waitsForRoom = client.readAhead().size() >= most && allowed == room;
+  const bool waitsForRoom =
+      client.readAhead().size() >= most && allowed == room && overdraft_ != &client;
   return lookAtRequest(client, seen, waitsForRoom) ? &client : nullptr;
 }
 
@@ -287,6 +289,7 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool waits
   if (!request.empty()) startDeadline(client);
   // What makes no sense goes to a task as well, which answers it with its error.
   if (seen != StreamEnd::Seen::Part || request.size() >= kMostCollected) {
+    if (overdraft_ == &client) overdraft_ = nullptr;
     client.hasTask = true;
     client.limitWaitsToSend(kReplyLimit);
     count(client);
@@ -395,13 +398,22 @@ void Connections::makeRoom() {
   }
   for (std::size_t free = held_ < budget_ ? budget_ - held_ : 0;
        !waiting_.empty() && free >= roomToGoOn_; free -= roomToGoOn_) {
-    Client& client = *waiting_.begin()->second;
-    waiting_.erase(waiting_.begin());
-    client.placeWaiting.reset();
-    client.lastMoved = at;  // it stood still for the server, not of itself
-    moveTo(client.counted > 0 ? Line::Holding : Line::Idle, client);
-    watchFor(client, kOnceReadable);
+    goOn(*waiting_.begin()->second);
   }
+  // The clients that hold the room may all be waiting for more. Then the request that began first
+  // goes on beyond the budget, so that one of them always comes whole and gives its room back.
+  if (overdraft_ == nullptr && !waiting_.empty() && short_of_room()) {
+    overdraft_ = waiting_.begin()->second;
+    goOn(*overdraft_);
+  }
+}
+
+void Connections::goOn(Client& client) {
+  waiting_.erase(*client.placeWaiting);
+  client.placeWaiting.reset();
+  client.lastMoved = now();  // it stood still for the server, not of itself
+  moveTo(client.counted > 0 ? Line::Holding : Line::Idle, client);
+  watchFor(client, kOnceReadable);
 }
 
 // The limit counts from the request's first byte.
@@ -474,6 +486,7 @@ void Connections::forget(Client& client, std::optional<Why> why) {
     dropLog_.dropped(*why);
     wakeAt(dropLog_.flush());
   }
+  if (overdraft_ == &client) overdraft_ = nullptr;
   held_ -= client.counted;
   gaveBack(client.counted + kClientItself);
   moveTo(Line::None, client);

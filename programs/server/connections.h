@@ -28,9 +28,11 @@ namespace orn {
 // it. When the budget is spent, no more is read from the clients whose requests are arriving: they
 // wait for room, the request that began first the first to go on, and meanwhile the clients that
 // have neither sent nor taken anything for a while are dropped, the one that has gone longest
-// first. So a client that sends its request without pause is never dropped for room, however many
-// do the same, and one that stops is. Only the first bytes of a request, enough for a short one,
-// are read whatever the budget, so that a search waits for nobody.
+// first. Should all the room be held by requests that wait for more, the one that began first
+// may pass the budget, by one request at most, so that they never wait for each other. So a client
+// that sends its request without pause is never dropped for room, however many do the same, and one
+// that stops is. Only the first bytes of a request, enough for a short one, are read whatever the
+// budget, so that a search waits for nobody.
 //
 // Each connection takes a descriptor, and the tasks need some of their own for the files of the
 // indexes. So the server keeps at most `mostClients` connections, and makes room for a new one by
@@ -88,6 +90,7 @@ class Connections {
   void moveTo(Line line, Client& client);
   void waitForRoom(Client& client);
   void makeRoom();
+  void goOn(Client& client);
   std::size_t allowance(const Client& client) const;
   void startDeadline(Client& client);
   bool onTimer();
@@ -114,6 +117,7 @@ class Connections {
   std::list<Client*> idle_;
   std::list<Client*> holding_;
   std::multimap<Time, Client*> waiting_;  // for room, by when their requests began
+  Client* overdraft_ = nullptr;           // whose request may pass the budget
   const std::size_t budget_;
   const std::size_t roomToGoOn_;
   const std::size_t mostClients_;
