@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ constexpr os::Milliseconds kRequestLimit = 30s;
 // enough never to stall would otherwise hold its memory for as long as it liked.
 constexpr os::Milliseconds kReplyLimit = 30s;
 // A client that has moved nothing for so long may be dropped to make room for others.
-constexpr os::Milliseconds kStalledAfter = 500ms;
+constexpr os::Milliseconds kStalledAfter = 100ms;
 constexpr os::Milliseconds kPauseWithoutDescriptors = 100ms;
 constexpr os::Milliseconds kBetweenTrims = 1s;
 
@@ -62,14 +63,15 @@ DropLog::Time after(DropLog::Time from, os::Milliseconds duration) {
 
 }  // namespace
 
-Connections::Connections(const std::string& socketPath, std::size_t budget, std::size_t mostClients)
+Connections::Connections(const std::string& socketPath, std::size_t budget,
+                         std::size_t keptDescriptors)
     : poll_(epoll_create1(EPOLL_CLOEXEC)),
       stopping_(eventfd(0, EFD_CLOEXEC)),
       timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
       nextTag_(kFirstClient),
       budget_(budget),
       roomToGoOn_(std::min(kRoomToGoOn, budget / 16)),
-      mostClients_(std::max<std::size_t>(mostClients, 1)),
+      keptDescriptors_(keptDescriptors),
       dropLog_(budget) {
   if (const int error = listener_.listen(socketPath)) {
     raise(Error::Listen, socketPath, os::errorText(error));
@@ -193,8 +195,9 @@ bool Connections::acceptAll() {
     wakeAt(dropLog_.flush());
     return false;
   };
+  const std::size_t most = mostClients();
   for (;;) {
-    if (open_.size() >= mostClients_) {
+    if (open_.size() >= most) {
       if (!listener_.hasWaiting()) return true;
       if (!dropIdlest()) return outOfDescriptors();
     }
@@ -217,6 +220,13 @@ bool Connections::acceptAll() {
     }
     moveTo(Line::Idle, client);
   }
+}
+
+// The limit may have been changed since the server started.
+std::size_t Connections::mostClients() const {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  return limit.rlim_cur > keptDescriptors_ + 1 ? limit.rlim_cur - keptDescriptors_ : 1;
 }
 
 // Makes room for a connection: the one idle longest goes. False when none is idle.

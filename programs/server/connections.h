@@ -2,7 +2,6 @@
 #pragma once
 
 #include <deque>
-#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -35,7 +34,8 @@ namespace orn {
 // budget, so that a search waits for nobody.
 //
 // Each connection takes a descriptor, and the tasks need some of their own for the files of the
-// indexes. So the server keeps at most `mostClients` connections, and makes room for a new one by
+// indexes. So the server keeps `keptDescriptors` of its limit of open descriptors for them, as the
+// limit stands when a connection arrives, and makes room for a connection beyond the rest by
 // dropping the one that has been idle longest; with none idle, new ones wait.
 class Connections {
  public:
@@ -45,7 +45,7 @@ class Connections {
 
   // Raises Error::Listen.
   explicit Connections(const std::string& socketPath, std::size_t budget = kBudget,
-                       std::size_t mostClients = std::numeric_limits<std::size_t>::max());
+                       std::size_t keptDescriptors = 0);
   Connections(const Connections&) = delete;
   ~Connections() { stop(); }
 
@@ -97,6 +97,7 @@ class Connections {
   void wakeAt(std::optional<Time> at);
   void setTimer(std::optional<Time> at);
   bool acceptAll();
+  std::size_t mostClients() const;
   bool dropIdlest();
   void forget(Client& client, std::optional<Why> why = std::nullopt);
   bool watch(int operation, int descriptor, std::uint32_t events, std::uint64_t tag);
@@ -120,7 +121,7 @@ class Connections {
   Client* overdraft_ = nullptr;           // whose request may pass the budget
   const std::size_t budget_;
   const std::size_t roomToGoOn_;
-  const std::size_t mostClients_;
+  const std::size_t keptDescriptors_;
   std::size_t held_ = 0;  // by the clients, and the reads under way
   std::size_t givenBackSinceTrim_ = 0;
   Time lastTrim_{};

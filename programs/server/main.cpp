@@ -32,25 +32,23 @@ sigset_t blockEndingSignals() {
   return signals;
 }
 
-// Each client takes a descriptor, and each task a dozen for every index that it searches. The
-// connections may have what the tasks and the server's own files leave.
-std::size_t allowAllDescriptors(std::uint32_t tasks) {
+// Each client takes a descriptor, and each task a dozen for every index that it searches.
+void allowAllDescriptors() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
   limit.rlim_cur = limit.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limit);
-  getrlimit(RLIMIT_NOFILE, &limit);
-  const std::size_t kept = 64 + std::size_t{32} * tasks;
-  return limit.rlim_cur > kept + 16 ? limit.rlim_cur - kept : 16;
 }
+
+// What the connections leave of the descriptors: for the tasks, and the server's own files.
+std::size_t descriptorsToKeep(std::uint32_t tasks) { return 64 + std::size_t{32} * tasks; }
 
 // A server gives back what a crowd of clients made it hold once they have gone. Left to itself the
 // heap would serve blocks of up to 32 MiB from its own pages, once it had seen one that large come
 // back, and keep those pages; a fixed threshold lets each large block go back as it is freed.
 void giveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
 
-void serve(KOVQZEnvironment& environment, std::uint32_t tasks, std::size_t mostClients,
-           const sigset_t& endingSignals) {
+void serve(KOVQZEnvironment& environment, std::uint32_t tasks, const sigset_t& endingSignals) {
   // Only one process can create the table, and with it that one may replace the socket.
   const KOVLocation& location = environment.get_location();
   const KOVSharedKey key(location + kSocketName);
@@ -60,7 +58,7 @@ void serve(KOVQZEnvironment& environment, std::uint32_t tasks, std::size_t mostC
   slots.init(KOV_ACCESS_CREATE, &configuration);
   slots.set_idMainProcess(osCurrentProcessId());
 
-  Connections connections(location + kSocketName, Connections::kBudget, mostClients);
+  Connections connections(location + kSocketName, Connections::kBudget, descriptorsToKeep(tasks));
   std::vector<std::jthread> threads;
   const ScopeExit stopTasks([&] { connections.stop(); });
   for (std::uint32_t slot = 0; slot < tasks; ++slot) {
@@ -78,7 +76,7 @@ void runServer(std::string_view directory, std::uint32_t tasks) {
   const sigset_t endingSignals = blockEndingSignals();
   const KOVLocation instance(directory);
   sendOutputToLog(instance);
-  const std::size_t mostClients = allowAllDescriptors(tasks);
+  allowAllDescriptors();
   giveLargeBlocksBack();
   registerIndexModules();
   readThroughMappings();  // the kept search sessions read the same files again and again
@@ -86,7 +84,7 @@ void runServer(std::string_view directory, std::uint32_t tasks) {
   KOVQZEnvironment& environment = KOVQZEnvironment::instance(instance);
   const ScopeExit detach([] { KOVQZEnvironment::deleteInstance(); });
   environment.init();
-  serve(environment, tasks, mostClients, endingSignals);
+  serve(environment, tasks, endingSignals);
   logLine("ornserver", "ended");
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -155,7 +156,9 @@ TEST_F(ServerConnections, MakeRoomForANewConnectionByDroppingTheOneIdleLongest) 
     close(stderrBefore);
   });
 
-  Connections connections(socketPath, 64 * kKiB, 3);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  Connections connections(socketPath, 64 * kKiB, limit.rlim_cur - 3);
   os::Socket& first = arriving(0);
   finish(first);
   serveNext(connections);
