@@ -410,9 +410,13 @@ void Connections::makeRoom() {
        !waiting_.empty() && free >= roomToGoOn_; free -= roomToGoOn_) {
     goOn(*waiting_.begin()->second);
   }
-  // The clients that hold the room may all be waiting for more. Then the request that began first
-  // goes on beyond the budget, so that one of them always comes whole and gives its room back.
-  if (overdraft_ == nullptr && !waiting_.empty() && short_of_room()) {
+  // The clients that hold the room may all be waiting for more, or served, with none that could
+  // still finish or stall. Then the request that began first goes on beyond the budget, so that one
+  // of them always comes whole and gives its room back.
+  const auto noneCouldGiveWay = [&] {
+    return std::ranges::all_of(holding_, [](const Client* client) { return client->isBusy; });
+  };
+  if (overdraft_ == nullptr && !waiting_.empty() && short_of_room() && noneCouldGiveWay()) {
     overdraft_ = waiting_.begin()->second;
     goOn(*overdraft_);
   }
