@@ -8,6 +8,7 @@
 //
 // It speaks the wire by itself, with POSIX calls only, so that it measures a server whatever its
 // code is; bench/server-load prepares the instances and says which loads there are.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -296,6 +297,16 @@ std::optional<Memory> memoryOf(int pid) {
   return m;
 }
 
+// The descriptors that the process holds open.
+long descriptorsOf(int pid) {
+  DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());
+  if (dir == nullptr) return 0;
+  long count = 0;
+  while (const dirent* entry = readdir(dir)) count += entry->d_name[0] != '.';
+  closedir(dir);
+  return count;
+}
+
 std::size_t fileSize(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 ? std::size_t(st.st_size) : 0;
@@ -569,11 +580,13 @@ int main(int argc, char** argv) {
   const auto atStart = memoryOf(o.pid);
   if (!atStart) fail("no process " + std::to_string(o.pid));
 
-  // The server's memory, sampled every 50 ms until the end.
+  // The server's memory, sampled every 50 ms until the end, and its descriptors every 0.5 s.
   std::atomic<bool> ended = false;
   Memory peak = *atStart;
+  long descriptors = descriptorsOf(o.pid);
   std::thread sampler([&] {
-    while (!ended) {
+    for (int sample = 0; !ended; ++sample) {
+      if (sample % 10 == 0) descriptors = std::max(descriptors, descriptorsOf(o.pid));
       if (const auto m = memoryOf(o.pid)) {
         peak.rss = std::max(peak.rss, m->rss);
         peak.size = std::max(peak.size, m->size);
@@ -680,7 +693,7 @@ int main(int argc, char** argv) {
     row << searches.size() << (searchFailures ? " (" + std::to_string(searchFailures) + " failed)" : "")
         << " | " << fixed(percentile(searchTimes, 0.5), 3) << " | " << fixed(percentile(searchTimes, 0.9), 3)
         << " | " << fixed(searchTimes.empty() ? 0 : *std::max_element(searchTimes.begin(), searchTimes.end()), 3)
-        << " | " << runs(adds) << " |";
+        << " | " << adds.size() << " of 3: " << runs(adds) << " |";
   }
   row << " " << logText.size() << " | " << drops.lines << " |";
   std::printf("%s\n", row.str().c_str());
@@ -694,6 +707,7 @@ int main(int argc, char** argv) {
     std::printf("; dropped after %.1f s (median), %.1f to %.1f s", percentile(f.lifetimes, 0.5),
                 percentile(f.lifetimes, 0), percentile(f.lifetimes, 1));
   }
+  std::printf("; the server held up to %ld descriptors", descriptors);
   std::printf("\n  log: %ld lines say %ld clients were dropped\n", drops.lines, drops.clients);
   for (const auto& [reason, count] : drops.reasons) std::printf("    %ld:%s\n", count, reason.c_str());
 
