@@ -16,12 +16,11 @@
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -63,8 +62,8 @@ double secondsSince(Clock::time_point start) {
 void putItem(Bytes& out, std::uint16_t codePoint, std::uint8_t type, const Bytes& body = {}) {
   const std::size_t length = body.size() + 5;
   if (length > 0xFFFF) fail("an item too long");
-  out.insert(out.end(), {std::uint8_t(length >> 8), std::uint8_t(length), std::uint8_t(codePoint >> 8),
-                         std::uint8_t(codePoint), type});
+  out.insert(out.end(), {std::uint8_t(length >> 8), std::uint8_t(length),
+                         std::uint8_t(codePoint >> 8), std::uint8_t(codePoint), type});
   out.insert(out.end(), body.begin(), body.end());
 }
 constexpr std::uint8_t kData = 0xC1, kStart = 0xE2, kEnd = 0xC5;
@@ -74,9 +73,9 @@ Bytes u16(std::uint16_t v) { return {std::uint8_t(v >> 8), std::uint8_t(v)}; }
 
 // Command names travel in EBCDIC (037); these are all the letters that ours need.
 Bytes ebcdic(std::string_view name) {
-  static const std::map<char, std::uint8_t> letters = {
-      {'C', 0xC3}, {'E', 0xC5}, {'H', 0xC8}, {'K', 0xD2}, {'O', 0xD6},
-      {'Q', 0xD8}, {'R', 0xD9}, {'S', 0xE2}, {'V', 0xE5}};
+  static const std::map<char, std::uint8_t> letters = {{'C', 0xC3}, {'E', 0xC5}, {'H', 0xC8},
+                                                       {'K', 0xD2}, {'O', 0xD6}, {'Q', 0xD8},
+                                                       {'R', 0xD9}, {'S', 0xE2}, {'V', 0xE5}};
   Bytes out;
   for (char c : name) out.push_back(letters.at(c));
   return out;
@@ -204,16 +203,16 @@ struct Options {
   std::string instance, orn;
   int pid = 0;
   int clients = 0;
-  std::string request = "none";      // none, pad:BYTES, search:INDEX:MOST
-  std::optional<std::size_t> cut;    // send only this much of each request
-  std::size_t piece = 0;             // at most this much in one write; 0: as much as goes
-  std::string after = "idle";        // after a reply: idle, or again
-  bool unread = false;               // never read a reply
-  bool replace = false;              // a client that the server drops is replaced at once
+  std::string request = "none";    // none, pad:BYTES, search:INDEX:MOST
+  std::optional<std::size_t> cut;  // send only this much of each request
+  std::size_t piece = 0;           // at most this much in one write; 0: as much as goes
+  std::string after = "idle";      // after a reply: idle, or again
+  bool unread = false;             // never read a reply
+  bool replace = false;            // a client that the server drops is replaced at once
   double seconds = 10;
-  double settle = 10;                // from the crowd's end to the last figures
-  bool side = true;                  // searches and adds from another client throughout
-  bool commands = false;             // instead: status, search, add and list once, each timed
+  double settle = 10;     // from the crowd's end to the last figures
+  bool side = true;       // searches and adds from another client throughout
+  bool commands = false;  // instead: status, search, add and list once, each timed
   std::string rowFile;
   // Targets; a negative figure is none.
   double peakBelowMb = -1, backWithinMb = -1, sizeBackWithinMb = -1, baseRssMb = -1;
@@ -230,33 +229,60 @@ Options parse(int argc, char** argv) {
       if (i + 1 >= argc) fail(a + " needs a value");
       return argv[++i];
     };
-    if (a == "--name") o.name = value();
-    else if (a == "--instance") o.instance = value();
-    else if (a == "--orn") o.orn = value();
-    else if (a == "--pid") o.pid = std::stoi(value());
-    else if (a == "--clients") o.clients = std::stoi(value());
-    else if (a == "--request") o.request = value();
-    else if (a == "--cut") o.cut = std::stoul(value());
-    else if (a == "--piece") o.piece = std::stoul(value());
-    else if (a == "--after") o.after = value();
-    else if (a == "--unread") o.unread = true;
-    else if (a == "--replace") o.replace = true;
-    else if (a == "--seconds") o.seconds = std::stod(value());
-    else if (a == "--settle") o.settle = std::stod(value());
-    else if (a == "--no-side") o.side = false;
-    else if (a == "--commands") o.commands = true, o.side = false;
-    else if (a == "--row") o.rowFile = value();
-    else if (a == "--peak-below") o.peakBelowMb = std::stod(value());
-    else if (a == "--back-within") o.backWithinMb = std::stod(value());
-    else if (a == "--base-rss") o.baseRssMb = std::stod(value());
-    else if (a == "--size-back-within") o.sizeBackWithinMb = std::stod(value());
-    else if (a == "--search-median-below") o.searchMedianBelow = std::stod(value());
-    else if (a == "--search-max-below") o.searchMaxBelow = std::stod(value());
-    else if (a == "--adds-below") o.addsBelow = std::stod(value());
-    else if (a == "--commands-below") o.commandsBelow = std::stod(value());
-    else if (a == "--answered-at-least") o.answeredAtLeast = std::stol(value());
-    else if (a == "--dropped-at-most-percent") o.droppedAtMostPercent = std::stod(value());
-    else fail("unknown option " + a);
+    if (a == "--name")
+      o.name = value();
+    else if (a == "--instance")
+      o.instance = value();
+    else if (a == "--orn")
+      o.orn = value();
+    else if (a == "--pid")
+      o.pid = std::stoi(value());
+    else if (a == "--clients")
+      o.clients = std::stoi(value());
+    else if (a == "--request")
+      o.request = value();
+    else if (a == "--cut")
+      o.cut = std::stoul(value());
+    else if (a == "--piece")
+      o.piece = std::stoul(value());
+    else if (a == "--after")
+      o.after = value();
+    else if (a == "--unread")
+      o.unread = true;
+    else if (a == "--replace")
+      o.replace = true;
+    else if (a == "--seconds")
+      o.seconds = std::stod(value());
+    else if (a == "--settle")
+      o.settle = std::stod(value());
+    else if (a == "--no-side")
+      o.side = false;
+    else if (a == "--commands")
+      o.commands = true, o.side = false;
+    else if (a == "--row")
+      o.rowFile = value();
+    else if (a == "--peak-below")
+      o.peakBelowMb = std::stod(value());
+    else if (a == "--back-within")
+      o.backWithinMb = std::stod(value());
+    else if (a == "--base-rss")
+      o.baseRssMb = std::stod(value());
+    else if (a == "--size-back-within")
+      o.sizeBackWithinMb = std::stod(value());
+    else if (a == "--search-median-below")
+      o.searchMedianBelow = std::stod(value());
+    else if (a == "--search-max-below")
+      o.searchMaxBelow = std::stod(value());
+    else if (a == "--adds-below")
+      o.addsBelow = std::stod(value());
+    else if (a == "--commands-below")
+      o.commandsBelow = std::stod(value());
+    else if (a == "--answered-at-least")
+      o.answeredAtLeast = std::stol(value());
+    else if (a == "--dropped-at-most-percent")
+      o.droppedAtMostPercent = std::stod(value());
+    else
+      fail("unknown option " + a);
   }
   if (o.instance.empty() || o.orn.empty() || o.pid <= 0) fail("needs --instance, --orn and --pid");
   if (o.after != "idle" && o.after != "again") fail("--after is idle or again");
@@ -265,13 +291,14 @@ Options parse(int argc, char** argv) {
 
 Bytes requestOf(const Options& o) {
   if (o.request == "none") return {};
-  if (o.request.starts_with("pad:")) return inChunks(versionRequest(std::stoul(o.request.substr(4))));
+  if (o.request.starts_with("pad:"))
+    return inChunks(versionRequest(std::stoul(o.request.substr(4))));
   if (o.request.starts_with("search:")) {
     const std::string rest = o.request.substr(7);
     const std::size_t colon = rest.find(':');
     if (colon == std::string::npos) fail("--request search:INDEX:MOST");
-    return inChunks(searchRequest(rest.substr(0, colon), std::uint16_t(std::stoi(rest.substr(colon + 1))),
-                                  "common"));
+    return inChunks(searchRequest(rest.substr(0, colon),
+                                  std::uint16_t(std::stoi(rest.substr(colon + 1))), "common"));
   }
   fail("unknown request " + o.request);
 }
@@ -347,7 +374,8 @@ Run runOrn(const Options& o, const std::vector<std::string>& args, double cap,
   int status = 0;
   waitpid(child, &status, 0);
   run.seconds = secondsSince(start);
-  if (run.status == 0) run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (run.status == 0)
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return run;
 }
 
@@ -363,9 +391,9 @@ struct Client {
 
 struct CrowdFigures {
   long made = 0, refused = 0, answered = 0, failed = 0, dropped = 0;
-  std::map<int, long> failures;            // return code: replies
+  std::map<int, long> failures;  // return code: replies
   std::size_t firstReplyBytes = 0;
-  std::vector<double> lifetimes;           // of the dropped connections, in seconds
+  std::vector<double> lifetimes;  // of the dropped connections, in seconds
 };
 
 class Crowd {
@@ -393,7 +421,8 @@ class Crowd {
         lastTry = Clock::now();
         std::vector<std::size_t> still;
         for (std::size_t i : waiting) {
-          if (!still.empty() || !connect(i)) still.push_back(i);  // in order, while the queue has room
+          if (!still.empty() || !connect(i))
+            still.push_back(i);  // in order, while the queue has room
         }
         waiting.swap(still);
       }
@@ -615,7 +644,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 3 && !stopSide; ++i) {
         const auto at = start + std::chrono::duration_cast<Clock::duration>(
                                     std::chrono::duration<double>(o.seconds * (0.1 + 0.3 * i)));
-        while (Clock::now() < at && !stopSide) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (Clock::now() < at && !stopSide)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!stopSide) adds.push_back(runOrn(o, {"add", "L"}, 60, errors));
       }
     });
@@ -645,8 +675,8 @@ int main(int argc, char** argv) {
   if (searcher.joinable()) searcher.join();
   if (adder.joinable()) adder.join();
   if (commander.joinable()) commander.join();
-  std::this_thread::sleep_until(gone + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(o.settle)));
+  std::this_thread::sleep_until(
+      gone + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.settle)));
   const auto after = memoryOf(o.pid);
   ended = true;
   sampler.join();
@@ -674,8 +704,10 @@ int main(int argc, char** argv) {
     for (const Run& r : list) {
       if (!s.empty()) s += ", ";
       s += fixed(r.seconds, 2);
-      if (r.status == -1) s += " (killed)";
-      else if (r.status != 0) s += " (exit " + std::to_string(r.status) + ")";
+      if (r.status == -1)
+        s += " (killed)";
+      else if (r.status != 0)
+        s += " (exit " + std::to_string(r.status) + ")";
     }
     return s.empty() ? std::string("-") : s;
   };
@@ -684,15 +716,20 @@ int main(int argc, char** argv) {
 
   // The row, in the order of bench/server-load's header.
   std::ostringstream row;
-  row << "| " << o.name << " | " << mb(atStart->rss) << " | " << mb(peak.rss) << " | " << mb(peak.hwm)
-      << " | " << mb(after->rss) << " | " << mb(atStart->size) << " | " << mb(peak.size) << " | "
-      << mb(after->size) << " | " << f.made << " | " << f.answered << " | " << f.dropped << " | ";
+  row << "| " << o.name << " | " << mb(atStart->rss) << " | " << mb(peak.rss) << " | "
+      << mb(peak.hwm) << " | " << mb(after->rss) << " | " << mb(atStart->size) << " | "
+      << mb(peak.size) << " | " << mb(after->size) << " | " << f.made << " | " << f.answered
+      << " | " << f.dropped << " | ";
   if (o.commands) {
     row << "status, search, add, list: " << runs(commands) << " | - | - | - | - |";
   } else {
-    row << searches.size() << (searchFailures ? " (" + std::to_string(searchFailures) + " failed)" : "")
-        << " | " << fixed(percentile(searchTimes, 0.5), 3) << " | " << fixed(percentile(searchTimes, 0.9), 3)
-        << " | " << fixed(searchTimes.empty() ? 0 : *std::max_element(searchTimes.begin(), searchTimes.end()), 3)
+    row << searches.size()
+        << (searchFailures ? " (" + std::to_string(searchFailures) + " failed)" : "") << " | "
+        << fixed(percentile(searchTimes, 0.5), 3) << " | " << fixed(percentile(searchTimes, 0.9), 3)
+        << " | "
+        << fixed(
+               searchTimes.empty() ? 0 : *std::max_element(searchTimes.begin(), searchTimes.end()),
+               3)
         << " | " << adds.size() << " of 3: " << runs(adds) << " |";
   }
   row << " " << logText.size() << " | " << drops.lines << " |";
@@ -700,31 +737,35 @@ int main(int argc, char** argv) {
   if (!o.rowFile.empty()) std::ofstream(o.rowFile, std::ios::app) << row.str() << "\n";
 
   // What shows that the requests did what they were meant to.
-  std::printf("  %s: %.0f s; %ld connections made, %ld refused", o.name.c_str(), lasted, f.made, f.refused);
+  std::printf("  %s: %.0f s; %ld connections made, %ld refused", o.name.c_str(), lasted, f.made,
+              f.refused);
   if (f.firstReplyBytes) std::printf("; a reply of %zu bytes", f.firstReplyBytes);
-  for (const auto& [code, count] : f.failures) std::printf("; %ld replies with code %d", count, code);
+  for (const auto& [code, count] : f.failures)
+    std::printf("; %ld replies with code %d", count, code);
   if (!f.lifetimes.empty()) {
     std::printf("; dropped after %.1f s (median), %.1f to %.1f s", percentile(f.lifetimes, 0.5),
                 percentile(f.lifetimes, 0), percentile(f.lifetimes, 1));
   }
   std::printf("; the server held up to %ld descriptors", descriptors);
   std::printf("\n  log: %ld lines say %ld clients were dropped\n", drops.lines, drops.clients);
-  for (const auto& [reason, count] : drops.reasons) std::printf("    %ld:%s\n", count, reason.c_str());
+  for (const auto& [reason, count] : drops.reasons)
+    std::printf("    %ld:%s\n", count, reason.c_str());
 
   // The targets that were asked for.
   std::vector<std::string> verdicts;
   const auto judge = [&](bool met, const std::string& what) {
     verdicts.push_back(std::string(met ? "met" : "NOT MET") + ": " + what);
   };
-  const double startMb = double(atStart->rss) / 1024, base = o.baseRssMb >= 0 ? o.baseRssMb : startMb;
+  const double startMb = double(atStart->rss) / 1024,
+               base = o.baseRssMb >= 0 ? o.baseRssMb : startMb;
   if (o.peakBelowMb >= 0) {
     const double p = double(std::max(peak.rss, peak.hwm)) / 1024;
     judge(p < o.peakBelowMb, "peak " + fixed(p, 0) + " MB < " + fixed(o.peakBelowMb, 0) + " MB");
   }
   if (o.backWithinMb >= 0) {
     const double a = double(after->rss) / 1024;
-    judge(a - base <= o.backWithinMb,
-          "RSS 10 s after " + fixed(a, 0) + " MB within " + fixed(o.backWithinMb, 0) + " MB of " + fixed(base, 0));
+    judge(a - base <= o.backWithinMb, "RSS 10 s after " + fixed(a, 0) + " MB within " +
+                                          fixed(o.backWithinMb, 0) + " MB of " + fixed(base, 0));
   }
   if (o.sizeBackWithinMb >= 0) {
     const double a = double(after->size) / 1024, s = double(atStart->size) / 1024;
@@ -734,11 +775,14 @@ int main(int argc, char** argv) {
   if (o.searchMedianBelow >= 0) {
     const double m = percentile(searchTimes, 0.5);
     judge(!searchTimes.empty() && m < o.searchMedianBelow && searchFailures == 0,
-          "search median " + fixed(m, 3) + " s < " + fixed(o.searchMedianBelow, 1) + " s, none failed");
+          "search median " + fixed(m, 3) + " s < " + fixed(o.searchMedianBelow, 1) +
+              " s, none failed");
   }
   if (o.searchMaxBelow >= 0) {
-    const double m = searchTimes.empty() ? 0 : *std::max_element(searchTimes.begin(), searchTimes.end());
-    judge(m <= o.searchMaxBelow, "search max " + fixed(m, 2) + " s <= " + fixed(o.searchMaxBelow, 1) + " s");
+    const double m =
+        searchTimes.empty() ? 0 : *std::max_element(searchTimes.begin(), searchTimes.end());
+    judge(m <= o.searchMaxBelow,
+          "search max " + fixed(m, 2) + " s <= " + fixed(o.searchMaxBelow, 1) + " s");
   }
   if (o.addsBelow >= 0) {
     bool met = adds.size() == 3;
@@ -748,16 +792,17 @@ int main(int argc, char** argv) {
   if (o.commandsBelow >= 0) {
     bool met = commands.size() == 4;
     for (const Run& r : commands) met = met && r.status == 0 && r.seconds <= o.commandsBelow;
-    judge(met, "each command answers within " + fixed(o.commandsBelow, 0) + " s: " + runs(commands));
+    judge(met,
+          "each command answers within " + fixed(o.commandsBelow, 0) + " s: " + runs(commands));
   }
   if (o.answeredAtLeast >= 0) {
-    judge(f.answered >= o.answeredAtLeast, std::to_string(f.answered) + " answered >= " +
-                                               std::to_string(o.answeredAtLeast));
+    judge(f.answered >= o.answeredAtLeast,
+          std::to_string(f.answered) + " answered >= " + std::to_string(o.answeredAtLeast));
   }
   if (o.droppedAtMostPercent >= 0) {
     const double pct = f.made ? 100.0 * double(f.dropped) / double(f.made) : 0;
-    judge(pct <= o.droppedAtMostPercent,
-          fixed(pct, 1) + " % of connections dropped <= " + fixed(o.droppedAtMostPercent, 0) + " %");
+    judge(pct <= o.droppedAtMostPercent, fixed(pct, 1) + " % of connections dropped <= " +
+                                             fixed(o.droppedAtMostPercent, 0) + " %");
   }
   for (const std::string& v : verdicts) std::printf("  target %s\n", v.c_str());
   std::fflush(stdout);
