@@ -190,6 +190,11 @@ bool ByteQueue::growTo(std::size_t size) {
 
 // Moves what waits to the front of a new block, and gives the old one back.
 void ByteQueue::moveTo(std::uint8_t* at, std::size_t capacity, Block block, std::size_t written) {
+  if (data_ == nullptr && block == Block::Heap) {  // as most queues begin, and end
+    data_ = at;
+    capacity_ = capacity;
+    return;
+  }
   const std::size_t held = end_ - start_;
   std::copy_n(data_ + start_, held, at);
   ByteQueue moved;

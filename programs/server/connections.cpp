@@ -371,12 +371,10 @@ void Connections::gaveBack(std::size_t bytes) {
 // To the end of a line, or out of both.
 void Connections::moveTo(Line line, Client& client) {
   const auto lineOf = [&](Line which) { return which == Line::Idle ? &idle_ : &holding_; };
-  if (client.line != Line::None) lineOf(client.line)->erase(client.placeInLine);
+  std::list<Client*>& from = client.line == Line::None ? client.outOfLine : *lineOf(client.line);
+  std::list<Client*>& into = line == Line::None ? client.outOfLine : *lineOf(line);
+  into.splice(into.end(), from, client.placeInLine);
   client.line = line;
-  if (line != Line::None) {
-    std::list<Client*>& into = *lineOf(line);
-    client.placeInLine = into.insert(into.end(), &client);
-  }
 }
 
 // No more is read from it until there is room. Its descriptor is not watched meanwhile, and its

@@ -76,7 +76,10 @@ class Connections {
     std::optional<Time> requestBegan;
     std::optional<os::Deadline> replyDeadline;
     Line line = Line::None;
-    std::list<Client*>::iterator placeInLine;
+    // Its place in a line moves between the lines and this list of its own, which holds it while
+    // it is in none, so that moving it allocates nothing.
+    std::list<Client*> outOfLine{this};
+    std::list<Client*>::iterator placeInLine = outOfLine.begin();
     std::optional<std::multimap<Time, Client*>::iterator> placeWaiting;
   };
 
