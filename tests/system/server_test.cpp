@@ -72,6 +72,19 @@ class Server : public WireTest {
     return Bytes(finished.begin(), finished.end());
   }
 
+  // DOCS, where a search for "found" with kLongReply hits has a reply of some 1.7 MB, far more
+  // than the socket holds.
+  static constexpr int kLongReply = 8000;
+  void indexDocumentsWithALongReply() {
+    instance.createFileIndex("DOCS");
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (int i = 0; i < kLongReply; ++i) {
+      documents.emplace_back(std::string(200, 'd') + std::to_string(i), "found");
+    }
+    instance.addDocuments("DOCS", documents);
+    instance.run("DOCS");
+  }
+
   static bool isClosed(Connection& client) {
     return errorOf([&] { client.receiveReply(); }) == static_cast<int>(Error::ConnectionLost);
   }
@@ -583,26 +596,18 @@ TEST_F(Server, TakesEveryFormOfRequestThatTheWireAllows) {
   EXPECT_EQ(client.exchange(ping).code, 0);
 }
 
-// The reply is some 1.7 MB, far more than the socket holds.
 // A client that stops sending its request, or stops taking its reply, holds no task: the one task
 // serves another client at once, long before any of them is dropped, and the replies that wait are
 // whole when they are taken at last.
 TEST_F(Server, NoTaskWaitsForAClientThatStopsSendingOrTakingItsReply) {
-  constexpr int kDocuments = 8000;
-  instance.createFileIndex("DOCS");
-  std::vector<std::pair<std::string, std::string>> documents;
-  for (int i = 0; i < kDocuments; ++i) {
-    documents.emplace_back(std::string(200, 'd') + std::to_string(i), "found");
-  }
-  instance.addDocuments("DOCS", documents);
-  instance.run("DOCS");
+  indexDocumentsWithALongReply();
   instance.startServer(1);
 
   const Bytes longRequest = paddedPing(1'150'000);
   std::deque<Connection> stopped;
   for (int i = 0; i < 2; ++i)
     stopped.push_back(startRequest(ByteView(longRequest).first(1'100'000)));
-  const Bytes search = searchFor("found", kDocuments);
+  const Bytes search = searchFor("found", kLongReply);
   std::deque<Connection> notReading;
   for (int i = 0; i < 2; ++i) {
     Connection& client = notReading.emplace_back(instance.location());
@@ -650,19 +655,12 @@ TEST_F(Server, DropsAClientWhoseTimeRunsOutWhileItIsRead) {
 }
 
 TEST_F(Server, DropsAClientThatTakesTooLongOverAReply) {
-  constexpr int kDocuments = 8000;
-  instance.createFileIndex("DOCS");
-  std::vector<std::pair<std::string, std::string>> documents;
-  for (int i = 0; i < kDocuments; ++i) {
-    documents.emplace_back(std::string(200, 'd') + std::to_string(i), "found");
-  }
-  instance.addDocuments("DOCS", documents);
-  instance.run("DOCS");
+  indexDocumentsWithALongReply();
   {
     const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
     instance.startServer(1);
   }
-  const Bytes search = searchFor("found", kDocuments);
+  const Bytes search = searchFor("found", kLongReply);
   EXPECT_EQ(Connection(instance.location()).exchange(search).code, 0);
 
   // Each chunk is taken well within the limit for a stall, but the reply as a whole takes long.
