@@ -4,7 +4,6 @@
 #include <malloc.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -63,15 +62,14 @@ DropLog::Time after(DropLog::Time from, os::Milliseconds duration) {
 
 }  // namespace
 
-Connections::Connections(const std::string& socketPath, std::size_t budget,
-                         std::size_t keptDescriptors)
+Connections::Connections(const std::string& socketPath, std::size_t budget, Most mostClients)
     : poll_(epoll_create1(EPOLL_CLOEXEC)),
       stopping_(eventfd(0, EFD_CLOEXEC)),
       timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
       nextTag_(kFirstClient),
       budget_(budget),
       roomToGoOn_(std::min(kRoomToGoOn, budget / 16)),
-      keptDescriptors_(keptDescriptors),
+      mostClients_(std::move(mostClients)),
       dropLog_(budget) {
   if (const int error = listener_.listen(socketPath)) {
     raise(Error::Listen, socketPath, os::errorText(error));
@@ -195,7 +193,7 @@ bool Connections::acceptAll() {
     wakeAt(dropLog_.flush());
     return false;
   };
-  const std::size_t most = mostClients();
+  const std::size_t most = mostClients_();
   for (;;) {
     if (open_.size() >= most) {
       if (!listener_.hasWaiting()) return true;
@@ -222,21 +220,27 @@ bool Connections::acceptAll() {
   }
 }
 
-// The limit may have been changed since the server started.
-std::size_t Connections::mostClients() const {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
-  return limit.rlim_cur > keptDescriptors_ + 1 ? limit.rlim_cur - keptDescriptors_ : 1;
+// Makes room for a connection: the one idle longest goes, or failing that, the client that has
+// gone longest without moving anything, if it has stalled. False when none may go.
+bool Connections::dropIdlest() {
+  // One that a task reads is no longer idle, though it has yet to leave the line, nor is one whose
+  // request waits in its socket, such as one just accepted.
+  const auto idlest = std::ranges::find_if(
+      idle_, [](const Client* client) { return !client->isBusy && !client->hasUnreadInput(); });
+  Client* dropped = idlest != idle_.end() ? *idlest : nullptr;
+  if (dropped == nullptr && !holding_.empty() && isStalled(*holding_.front())) {
+    dropped = holding_.front();
+  }
+  if (dropped == nullptr) return false;
+  forget(*dropped, Why::ForDescriptors);
+  return true;
 }
 
-// Makes room for a connection: the one idle longest goes. False when none is idle.
-bool Connections::dropIdlest() {
-  // One that a task reads is no longer idle, though it has yet to leave the line.
-  const auto idlest =
-      std::ranges::find_if(idle_, [](const Client* client) { return !client->isBusy; });
-  if (idlest == idle_.end()) return false;
-  forget(**idlest, Why::ForDescriptors);
-  return true;
+// Whether it has moved nothing for a while, of itself: one whose bytes wait in its socket has not
+// stopped sending, as the server is behind it.
+bool Connections::isStalled(const Client& client) const {
+  return !client.isBusy && now() >= after(client.lastMoved, kStalledAfter) &&
+         (client.isReplying || !client.hasUnreadInput());
 }
 
 // How much may be read from the client now: the room that is left, unless clients whose requests
@@ -318,6 +322,7 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool waits
 // Its reply has gone; the next request may have been read ahead, in part or whole.
 Connections::Client* Connections::afterReply(Client& client) {
   client.isReplying = false;
+  client.lastMoved = now();  // it has just taken the last of its reply
   client.replyDeadline.reset();
   client.releaseOutput();
   const StreamEnd::Seen seen = client.requestEnd.look(client.readAhead());
@@ -344,7 +349,7 @@ Connections::Client* Connections::sendTo(Client& client, std::unique_lock<std::m
     moveTo(Line::Holding, client);
   }
   count(client);
-  watchFor(client, kOnceWritable);
+  if (watchFor(client, kOnceWritable) && moved) makeRoom();
   return nullptr;
 }
 
@@ -410,11 +415,13 @@ void Connections::makeRoom() {
   }
   // The clients that hold the room may all be waiting for more, or served, with none that could
   // still finish or stall. Then the request that began first goes on beyond the budget, so that one
-  // of them always comes whole and gives its room back.
+  // of them always comes whole and gives its room back; but only one at a time, and not while the
+  // first bytes of new requests are already past it.
   const auto noneCouldGiveWay = [&] {
     return std::ranges::all_of(holding_, [](const Client* client) { return client->isBusy; });
   };
-  if (overdraft_ == nullptr && !waiting_.empty() && short_of_room() && noneCouldGiveWay()) {
+  if (overdraft_ == nullptr && !waiting_.empty() && short_of_room() &&
+      held_ < budget_ + kFirstPieces && noneCouldGiveWay()) {
     overdraft_ = waiting_.begin()->second;
     goOn(*overdraft_);
   }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -34,9 +36,9 @@ namespace orn {
 // budget, so that a search waits for nobody.
 //
 // Each connection takes a descriptor, and the tasks need some of their own for the files of the
-// indexes. So the server keeps `keptDescriptors` of its limit of open descriptors for them, as the
-// limit stands when a connection arrives, and makes room for a connection beyond the rest by
-// dropping the one that has been idle longest; with none idle, new ones wait.
+// indexes. So the server keeps at most `mostClients()` connections, asked whenever one arrives, and
+// makes room for one beyond them by dropping the one that has been idle longest, or failing that a
+// client that has stalled; with none of either, new ones wait.
 class Connections {
  public:
   static constexpr std::size_t kBudget = std::size_t{256} << 20;
@@ -44,8 +46,10 @@ class Connections {
   using Why = DropLog::Why;
 
   // Raises Error::Listen.
-  explicit Connections(const std::string& socketPath, std::size_t budget = kBudget,
-                       std::size_t keptDescriptors = 0);
+  using Most = std::function<std::size_t()>;
+  explicit Connections(
+      const std::string& socketPath, std::size_t budget = kBudget,
+      Most mostClients = [] { return std::numeric_limits<std::size_t>::max(); });
   Connections(const Connections&) = delete;
   ~Connections() { stop(); }
 
@@ -100,8 +104,8 @@ class Connections {
   void wakeAt(std::optional<Time> at);
   void setTimer(std::optional<Time> at);
   bool acceptAll();
-  std::size_t mostClients() const;
   bool dropIdlest();
+  bool isStalled(const Client& client) const;
   void forget(Client& client, std::optional<Why> why = std::nullopt);
   bool watch(int operation, int descriptor, std::uint32_t events, std::uint64_t tag);
   bool watchFor(Client& client, std::uint32_t events);
@@ -124,7 +128,7 @@ class Connections {
   Client* overdraft_ = nullptr;           // whose request may pass the budget
   const std::size_t budget_;
   const std::size_t roomToGoOn_;
-  const std::size_t keptDescriptors_;
+  const Most mostClients_;
   std::size_t held_ = 0;  // by the clients, and the reads under way
   std::size_t givenBackSinceTrim_ = 0;
   Time lastTrim_{};

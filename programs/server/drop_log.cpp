@@ -38,7 +38,7 @@ std::string DropLog::line(Why why, unsigned count) const {
     case Why::ForDescriptors:
       return "dropped " +
              (count == 1 ? std::string("a connection") : std::to_string(count) + " connections") +
-             " that had been idle longest: the server's descriptors ran out";
+             " that had been idle or stalled longest: the server's descriptors ran out";
     case Why::NoDescriptors:
       return "could not accept new connections " + std::to_string(count) +
              (count == 1 ? " time" : " times") +

@@ -89,6 +89,7 @@ std::int32_t Task::codeFor(int error, Connections::Why whyLate) {
   if (error == 0) return 0;
   connectionFailed_ = true;
   if (error == ETIMEDOUT) whyDropped_ = whyLate;
+  if (error == ENOMEM) whyDropped_ = Connections::Why::NoMemory;
   return static_cast<std::int32_t>(error == ETIMEDOUT ? Error::PeerStalled : Error::ConnectionLost);
 }
 

@@ -27,7 +27,11 @@ bool enlarge(Bytes& block, std::size_t by) {
   if (by > ReceivedSegment::kMaxSize - block.size()) return false;
   try {
     if (block.size() + by > std::max(block.capacity(), kGrownInPlaceAbove)) {
-      block.reserve(ReceivedSegment::kMaxSize);
+      try {
+        block.reserve(ReceivedSegment::kMaxSize);
+      } catch (const std::bad_alloc&) {
+        // Then it grows as it would have, a chunk at a time.
+      }
     }
     block.resize(block.size() + by);
     return true;

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,9 +155,7 @@ TEST_F(ServerConnections, MakeRoomForANewConnectionByDroppingTheOneIdleLongest) 
     close(stderrBefore);
   });
 
-  rlimit limit{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
-  Connections connections(socketPath, 64 * kKiB, limit.rlim_cur - 3);
+  Connections connections(socketPath, 64 * kKiB, [] { return 3; });
   os::Socket& first = arriving(0);
   finish(first);
   serveNext(connections);
@@ -187,13 +184,17 @@ TEST_F(ServerConnections, MakeRoomForANewConnectionByDroppingTheOneIdleLongest) 
   const auto linesOfDrops = [&] {
     const std::string text = logText();
     int lines = 0;
-    for (std::size_t at = 0; (at = text.find("that had been idle longest", at)) != text.npos;
-         ++at) {
+    for (std::size_t at = 0;
+         (at = text.find("that had been idle or stalled longest", at)) != text.npos; ++at) {
       ++lines;
     }
     return lines;
   };
+  // The line comes a second after the first, scaled, and not only when the timer wakes for the
+  // requests' own limit of 30 s.
+  const auto began = std::chrono::steady_clock::now();
   EXPECT_TRUE(eventually([&] { return linesOfDrops() == 2; })) << logText();
+  EXPECT_LT(std::chrono::steady_clock::now() - began, os::scaled(std::chrono::seconds(15)));
   connections.stop();
 }
 
@@ -227,8 +228,9 @@ TEST(DropLog, WritesALineASecondForEachKindOfDrop) {
   for (const auto& c : cases) EXPECT_EQ(clientsDroppedFor(lines, c.reason), c.clients) << lines;
   EXPECT_NE(lines.find("dropped 4 clients that had gone longest"), std::string::npos) << lines;
   for (const std::string_view line :
-       {"dropped a connection that had been idle longest: the server's descriptors ran out",
-        "dropped 2 connections that had been idle longest",
+       {"dropped a connection that had been idle or stalled longest: the server's descriptors ran "
+        "out",
+        "dropped 2 connections that had been idle or stalled longest",
         "could not accept new connections 1 time: the server's descriptors ran out, and no "
         "connection was idle; they wait",
         "could not accept new connections 1 time"}) {
