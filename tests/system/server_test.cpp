@@ -642,10 +642,11 @@ TEST_F(Server, NoTaskWaitsForAClientThatStopsSendingOrTakingItsReply) {
 }
 
 // The time of a request may run out while a task reads what keeps coming from its client: the
-// client goes once that read is over, and the server stays whole.
+// client goes once that read is over, and the server stays whole. Its time is so short that it
+// runs out long before the request would go to a task, and one task reads while the other wakes.
 TEST_F(Server, DropsAClientWhoseTimeRunsOutWhileItIsRead) {
   {
-    const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
+    const ScopedVariable quick("ORN_TIME_SCALE", "0.0005");
     instance.startServer(2);
   }
   Bytes stream;
@@ -653,21 +654,16 @@ TEST_F(Server, DropsAClientWhoseTimeRunsOutWhileItIsRead) {
     appendBytes(stream, bytes);
     return 0;
   });
-  std::vector<std::jthread> senders;
-  for (int i = 0; i < 4; ++i) {
-    senders.emplace_back([&] {
-      for (int round = 0; round < 5; ++round) {
-        os::Socket client({}, std::chrono::seconds(10));
-        if (client.connect(instance.location() + kSocketName) != 0) return;
-        while (client.send(stream) == 0 && client.flush() == 0) {
-        }
-      }
-    });
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    os::Socket client({}, std::chrono::seconds(10));
+    ASSERT_EQ(client.connect(instance.location() + kSocketName), 0);
+    while (client.send(stream) == 0 && client.flush() == 0) {
+    }
   }
-  senders.clear();
   EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
   // The last of them may be counted in a line that comes a moment later.
-  EXPECT_TRUE(eventually([&] { return clientsDroppedFor(instance.log(), kTimeUp) == 20; }))
+  EXPECT_TRUE(eventually([&] { return clientsDroppedFor(instance.log(), kTimeUp) == kRounds; }))
       << instance.log();
 }
 
