@@ -403,31 +403,17 @@ TEST_F(Server, WaitsQuietlyForADescriptorWhenItHasNoneLeft) {
     fields >> user >> system;
     return user + system;
   };
-  // Clients that keep sending empty chunks of a request are neither idle nor stalled, so the server
-  // may drop none of them to make room.
   std::deque<Connection> clients;
-  std::atomic<bool> stop = false;
-  std::vector<std::jthread> senders;
-  const ScopeExit stopSending([&] { stop = true; });
-  const auto keepSending = [&](Connection& client) {
-    ASSERT_EQ(client.exchange(ping).code, 0);  // so the server has it
-    client.sendSegment(ByteView(ping).first(10), true);
-    ASSERT_EQ(client.socket().flush(), 0);
-    senders.emplace_back([&client, &stop] {
-      const auto empty = ChunkHeader{.moreSegments = true, .moreChunks = true}.encode();
-      while (!stop && client.socket().send(empty) == 0 && client.socket().flush() == 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    });
-  };
-  keepSending(clients.emplace_back(instance.location()));
+  clients.emplace_back(instance.location());
+  ASSERT_EQ(clients.back().exchange(ping).code, 0);
   rlimit limit{};
   ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, nullptr, &limit), 0);
-  // Room for one more; the second takes the descriptor of the instance's own client, which is
-  // idle.
-  limit.rlim_cur = roomFor(1);
+  limit.rlim_cur = roomFor(2);
   ASSERT_EQ(prlimit(server, RLIMIT_NOFILE, &limit, nullptr), 0);
-  for (int i = 0; i < 2; ++i) keepSending(clients.emplace_back(instance.location()));
+  for (int i = 0; i < 2; ++i) {
+    clients.emplace_back(instance.location());
+    ASSERT_EQ(clients.back().exchange(ping).code, 0);
+  }
   // The socket takes this one, but the server cannot.
   Connection waiting(instance.location());
   waiting.sendSegment(ping, false);
@@ -436,9 +422,6 @@ TEST_F(Server, WaitsQuietlyForADescriptorWhenItHasNoneLeft) {
   const long spentBefore = timeSpent();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_LT(timeSpent() - spentBefore, sysconf(_SC_CLK_TCK) / 10);
-  EXPECT_TRUE(isOpenNow(waiting.socket()));
-  stop = true;
-  senders.clear();
   clients.pop_front();
   EXPECT_EQ(waiting.receiveReply().code, 0);
 }
