@@ -18,7 +18,7 @@ namespace {
 
 using namespace std::chrono;
 
-constexpr std::size_t kReadAhead = InputBuffer::kFromHeap;
+constexpr std::size_t kReadAhead = ByteQueue::kFromHeap;
 constexpr std::size_t kMostCollected = 32 * 1024;
 
 // An address holds about a hundred bytes, so it names the directory by a descriptor.
@@ -51,23 +51,30 @@ int Socket::peerProcessId() const {
 }
 
 int Socket::send(ByteView bytes) {
-  appendBytes(output_, bytes);
+  if (!output_.append(bytes)) return ENOMEM;
   return output_.size() < kMostCollected ? 0 : flush();
 }
 
 int Socket::flush() {
-  int error = 0;
-  for (ByteView rest = output_; !rest.empty() && error == 0;) {
+  int error = sendWhatGoes();
+  while (error == 0 && output_.size() > mostHeldOutput_) {
+    error = await(POLLOUT);
+    if (error == 0) error = sendWhatGoes();
+  }
+  if (output_.empty()) output_.release();
+  return error;
+}
+
+int Socket::sendWhatGoes() {
+  while (!output_.empty()) {
+    const ByteView rest = output_.bytes();
     const ssize_t count =
         ::send(socket_.get(), rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (count >= 0) {
-      rest = rest.subspan(count);
-    } else {
-      error = errno == EAGAIN ? await(POLLOUT) : errno;
-    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno == EAGAIN ? 0 : errno;
+    output_.consume(static_cast<std::size_t>(count));
   }
-  output_.clear();
-  return error;
+  return 0;
 }
 
 int Socket::receive(ByteSpan into) {
@@ -96,7 +103,9 @@ int Socket::receive(ByteSpan into) {
 
 int Socket::readAvailable(std::size_t most) {
   while (input_.size() < most) {
-    const ByteSpan space = input_.space(most - input_.size());
+    // Asking for no more than is there already keeps a short request on the heap.
+    const ByteSpan space =
+        input_.space(std::min(most - input_.size(), std::max(input_.size(), kReadAhead)));
     if (space.empty()) return ENOMEM;
     const ssize_t got =
         TEMP_FAILURE_RETRY(recv(socket_.get(), space.data(), space.size(), MSG_DONTWAIT));
@@ -168,6 +177,11 @@ int Listener::accept(Descriptor& connection) {
   if (accepted < 0) return errno;
   connection = Descriptor(accepted);
   return 0;
+}
+
+bool Listener::hasWaiting() const {
+  pollfd waiting{socket_.get(), POLLIN, 0};
+  return poll(&waiting, 1, 0) > 0;
 }
 
 void Listener::close() {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/os/byte_queue.h"
 #include "platform/os/bytes.h"
 #include "platform/os/clock.h"
 #include "platform/os/descriptor.h"
-#include "platform/os/input_buffer.h"
 
 namespace orn::os {
 
@@ -28,9 +28,18 @@ class Socket {
   [[nodiscard]] int connect(const std::string& path);
   int descriptor() const { return socket_.get(); }
   int peerProcessId() const;  // 0 when unknown
+  void setStallLimit(Milliseconds limit) { stallLimit_ = limit; }
 
   [[nodiscard]] int send(ByteView bytes);
+  // Sends what was collected. A socket that may hold output waits only while more than that waits
+  // to go, and keeps the rest for `sendWhatGoes`.
   [[nodiscard]] int flush();
+  // Sends what the other end takes without waiting. 0 also when it took nothing.
+  [[nodiscard]] int sendWhatGoes();
+  // Lets the output wait, up to so many bytes, for the other end to take it; 0 waits for all.
+  void holdOutput(std::size_t most) { mostHeldOutput_ = most; }
+  bool hasOutput() const { return !output_.empty(); }
+  std::size_t outputSize() const { return output_.size(); }
   [[nodiscard]] int receive(ByteSpan into);  // fills all of it
   bool hasReadAhead() const { return !input_.empty(); }
 
@@ -39,14 +48,20 @@ class Socket {
   [[nodiscard]] int readAvailable(std::size_t most);
   // What was read and not yet received.
   ByteView readAhead() const { return input_.bytes(); }
-  // The memory that input takes, read ahead or not, to the page.
+  // The memory that input and output take, to the page.
   std::size_t inputRoom() const { return input_.room(); }
-  // Gives that memory back, unless something is read ahead.
+  std::size_t outputRoom() const { return output_.room(); }
+  // Give that memory back, unless something waits in it.
   void releaseInput() { input_.release(); }
+  void releaseOutput() { output_.release(); }
   // Whether bytes have arrived that were not read yet.
   bool hasUnreadInput() const;
-  // Input that needs a mapping of its own takes one from the stock, which must outlive the socket.
-  void drawInputFrom(MappingStock& stock) { input_.drawFrom(stock); }
+  // Input and output that need a mapping of their own take one from the stock, which must outlive
+  // the socket.
+  void drawFrom(MappingStock& stock) {
+    input_.drawFrom(stock);
+    output_.drawFrom(stock);
+  }
 
   // Bounds every wait for input from now on, however often bytes trickle in, and after it no more
   // is read, however much is ready; what was read ahead still is. None by default.
@@ -67,8 +82,9 @@ class Socket {
   Milliseconds stallLimit_;
   std::optional<Deadline> inputDeadline_;
   std::optional<std::chrono::nanoseconds> sendingWaitsLeft_;  // real time
-  Bytes output_;
-  InputBuffer input_;
+  std::size_t mostHeldOutput_ = 0;
+  ByteQueue output_;
+  ByteQueue input_;
 };
 
 // A socket that only its owner can connect to. Its file goes with it.
@@ -83,6 +99,8 @@ class Listener {
   int descriptor() const { return socket_.get(); }
   // Does not wait: EAGAIN when nobody is there.
   [[nodiscard]] int accept(Descriptor& connection);
+  // Whether somebody waits to be accepted.
+  bool hasWaiting() const;
   void close();
 
  private:

@@ -25,13 +25,24 @@ std::string DropLog::line(Why why, unsigned count) const {
   switch (why) {
     case Why::OverBudget:
       return "dropped " + clients +
-             " that had gone longest without sending: the requests that are arriving may hold " +
+             " that had gone longest without sending or taking a reply: the requests and replies "
+             "that wait may hold " +
              (budget_ >= kMiB ? std::to_string(budget_ / kMiB) + " MiB"
                               : std::to_string(budget_ / 1024) + " KiB") +
              " in all";
     case Why::RequestTimeUp:
       return "dropped " + clients +
              ": the time for a request ran out before the server had read it whole";
+    case Why::NoMemory:
+      return "dropped " + clients + ": the system had no memory for what they sent or were sent";
+    case Why::ForDescriptors:
+      return "dropped " +
+             (count == 1 ? std::string("a connection") : std::to_string(count) + " connections") +
+             " that had been idle or stalled longest: the server's descriptors ran out";
+    case Why::NoDescriptors:
+      return "could not accept new connections " + std::to_string(count) +
+             (count == 1 ? " time" : " times") +
+             ": the server's descriptors ran out, and no connection was idle; they wait";
     case Why::Stalled:
       break;
   }

@@ -16,7 +16,8 @@ class DropLog {
  public:
   using Time = std::chrono::steady_clock::time_point;
 
-  enum class Why { OverBudget, RequestTimeUp, Stalled };
+  // The last is not a drop: the server could not accept a connection.
+  enum class Why { OverBudget, RequestTimeUp, Stalled, NoMemory, ForDescriptors, NoDescriptors };
 
   explicit DropLog(std::size_t budget) : budget_(budget) {}
   DropLog(const DropLog&) = delete;
@@ -37,7 +38,7 @@ class DropLog {
   };
 
   const std::size_t budget_;
-  std::array<Kind, 3> kinds_{};
+  std::array<Kind, 6> kinds_{};
 };
 
 }  // namespace orn

@@ -1,4 +1,5 @@
 // ornserver: answers requests on the socket of a running instance, until it is told to end.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <charconv>
@@ -39,6 +40,21 @@ void allowAllDescriptors() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The connections leave some of the descriptors to the tasks and the server's own files: a few
+// dozen for each task, but never more than half, whatever the number of tasks. The limit may have
+// been changed since the server started, so it is read anew each time.
+std::size_t mostClients(std::uint32_t tasks) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+  const std::size_t kept = std::min<std::size_t>(64 + std::size_t{32} * tasks, limit.rlim_cur / 2);
+  return std::max<std::size_t>(limit.rlim_cur - kept, 1);
+}
+
+// A server gives back what a crowd of clients made it hold once they have gone. Left to itself the
+// heap would serve blocks of up to 32 MiB from its own pages, once it had seen one that large come
+// back, and keep those pages; a fixed threshold lets each large block go back as it is freed.
+void giveLargeBlocksBack() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+
 void serve(KOVQZEnvironment& environment, std::uint32_t tasks, const sigset_t& endingSignals) {
   // Only one process can create the table, and with it that one may replace the socket.
   const KOVLocation& location = environment.get_location();
@@ -49,7 +65,8 @@ void serve(KOVQZEnvironment& environment, std::uint32_t tasks, const sigset_t& e
   slots.init(KOV_ACCESS_CREATE, &configuration);
   slots.set_idMainProcess(osCurrentProcessId());
 
-  Connections connections(location + kSocketName);
+  Connections connections(location + kSocketName, Connections::kBudget,
+                          [tasks] { return mostClients(tasks); });
   std::vector<std::jthread> threads;
   const ScopeExit stopTasks([&] { connections.stop(); });
   for (std::uint32_t slot = 0; slot < tasks; ++slot) {
@@ -68,6 +85,7 @@ void runServer(std::string_view directory, std::uint32_t tasks) {
   const KOVLocation instance(directory);
   sendOutputToLog(instance);
   allowAllDescriptors();
+  giveLargeBlocksBack();
   registerIndexModules();
   readThroughMappings();  // the kept search sessions read the same files again and again
 

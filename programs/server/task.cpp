@@ -57,6 +57,7 @@ bool Task::serveRequest() {
     return false;
   }
   KOVDsBuffer in(&block_, first.data, first.more);
+  first.data = Bytes();  // `in` holds a copy, and a segment may take 16 MiB
   const std::uint16_t returnCode = execute(in, out);
   const bool inStep = in.discardRest();
   out.send(false, returnCode);
@@ -88,6 +89,7 @@ std::int32_t Task::codeFor(int error, Connections::Why whyLate) {
   if (error == 0) return 0;
   connectionFailed_ = true;
   if (error == ETIMEDOUT) whyDropped_ = whyLate;
+  if (error == ENOMEM) whyDropped_ = Connections::Why::NoMemory;
   return static_cast<std::int32_t>(error == ETIMEDOUT ? Error::PeerStalled : Error::ConnectionLost);
 }
 

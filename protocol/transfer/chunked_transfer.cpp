@@ -1,6 +1,7 @@
 // Sending and receiving one segment in chunks.
 #include "code/headers/protocol/chunked_transfer.h"
 
+#include <algorithm>
 #include <new>
 
 #include "code/headers/protocol/chunk_header.h"
@@ -18,9 +19,20 @@ constexpr std::int32_t kNoBlockToReceiveOn = 280;
 constexpr auto kBadChunk = static_cast<std::int32_t>(Error::BadRequest);
 constexpr auto kNoRoom = static_cast<std::int32_t>(Error::ReceiveStorage);
 
+// Beyond this, a segment takes room for the most that it may hold at once, whose pages come only
+// as they are written, rather than being copied each time it doubles.
+constexpr std::size_t kGrownInPlaceAbove = 1 << 20;
+
 bool enlarge(Bytes& block, std::size_t by) {
   if (by > ReceivedSegment::kMaxSize - block.size()) return false;
   try {
+    if (block.size() + by > std::max(block.capacity(), kGrownInPlaceAbove)) {
+      try {
+        block.reserve(ReceivedSegment::kMaxSize);
+      } catch (const std::bad_alloc&) {
+        // Then it grows as it would have, a chunk at a time.
+      }
+    }
     block.resize(block.size() + by);
     return true;
   } catch (const std::bad_alloc&) {

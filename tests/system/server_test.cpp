@@ -72,6 +72,19 @@ class Server : public WireTest {
     return Bytes(finished.begin(), finished.end());
   }
 
+  // DOCS, where a search for "found" with kLongReply hits has a reply of some 1.7 MB, far more
+  // than the socket holds.
+  static constexpr int kLongReply = 8000;
+  void indexDocumentsWithALongReply() {
+    instance.createFileIndex("DOCS");
+    std::vector<std::pair<std::string, std::string>> documents;
+    for (int i = 0; i < kLongReply; ++i) {
+      documents.emplace_back(std::string(200, 'd') + std::to_string(i), "found");
+    }
+    instance.addDocuments("DOCS", documents);
+    instance.run("DOCS");
+  }
+
   static bool isClosed(Connection& client) {
     return errorOf([&] { client.receiveReply(); }) == static_cast<int>(Error::ConnectionLost);
   }
@@ -257,10 +270,8 @@ TEST_F(Server, DropsAClientWhoseRequestIsNotWholeInTime) {
   EXPECT_NE(error, 0);
   EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
 
-  // So long that a task takes it before it is whole, and waits for the rest.
-  std::string items;
-  for (int i = 0; i < 20; ++i) items += textItem("0000", std::string(60'000, 'x'));
-  const Bytes longRequest = requestBytes("KOVQSERV", items);
+  // Longer than a task would have taken once; it waits for the rest all the same.
+  const Bytes longRequest = paddedPing(1'200'000);
   Connection waiting = startRequest(ByteView(longRequest).first((1 << 20) + 100'000));
   EXPECT_TRUE(isClosed(waiting));
   // Neither had stalled: they went on sending, or would have.
@@ -530,14 +541,16 @@ TEST_F(Server, StaysWholeWhileEveryClientKeepsSending) {
 
 // A request that is still arriving has not begun, and ends with the server.
 TEST_F(Server, FinishesARunningRequestBeforeItEnds) {
-  instance.createFileIndex("DOCS");
   // So long that a task takes it before it is whole.
-  std::string ids;
-  for (int i = 0; i < 100'000; ++i) ids += textItem("01FE", std::to_string(100'000 + i));
-  const Bytes request = requestBytes("KOVSRCHIDOC", kDocs + ids);
-  const std::size_t start = request.size() - 100;
-  ASSERT_GT(start, 1U << 20);
-  Connection client = startRequest(ByteView(request).first(start));
+  const Bytes request = paddedPing(Connections::kMostCollected + 100'000);
+  const std::size_t start = Connections::kMostCollected + 50'000;
+  Connection client(instance.location());
+  // In segments, which hold 16 MiB at most.
+  for (std::size_t at = 0; at < start; at += 8 << 20) {
+    client.sendSegment(ByteView(request).subspan(at, std::min<std::size_t>(8 << 20, start - at)),
+                       true);
+  }
+  ASSERT_EQ(client.socket().flush(), 0);
   ASSERT_TRUE(eventually([&] { return isServing(); }));
   Connection arriving = startRequest(ByteView(ping).first(10));
 
@@ -583,21 +596,67 @@ TEST_F(Server, TakesEveryFormOfRequestThatTheWireAllows) {
   EXPECT_EQ(client.exchange(ping).code, 0);
 }
 
-// The reply is some 1.7 MB, far more than the socket holds.
-TEST_F(Server, DropsAClientThatTakesTooLongOverAReply) {
-  constexpr int kDocuments = 8000;
-  instance.createFileIndex("DOCS");
-  std::vector<std::pair<std::string, std::string>> documents;
-  for (int i = 0; i < kDocuments; ++i) {
-    documents.emplace_back(std::string(200, 'd') + std::to_string(i), "found");
+// A client that stops sending its request, or stops taking its reply, holds no task: the one task
+// serves another client at once, long before any of them is dropped, and the replies that wait are
+// whole when they are taken at last.
+TEST_F(Server, NoTaskWaitsForAClientThatStopsSendingOrTakingItsReply) {
+  indexDocumentsWithALongReply();
+  instance.startServer(1);
+
+  const Bytes longRequest = paddedPing(1'150'000);
+  std::deque<Connection> stopped;
+  for (int i = 0; i < 2; ++i)
+    stopped.push_back(startRequest(ByteView(longRequest).first(1'100'000)));
+  const Bytes search = searchFor("found", kLongReply);
+  std::deque<Connection> notReading;
+  for (int i = 0; i < 2; ++i) {
+    Connection& client = notReading.emplace_back(instance.location());
+    client.sendSegment(search, false);
+    ASSERT_EQ(client.socket().flush(), 0);
   }
-  instance.addDocuments("DOCS", documents);
-  instance.run("DOCS");
+  ASSERT_TRUE(eventually([&] { return !isServing(); }));
+
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  for (Connection& client : stopped) EXPECT_TRUE(isOpenNow(client.socket()));
+  for (Connection& client : notReading) EXPECT_EQ(client.receiveReply().code, 0);
+  for (Connection& client : stopped) {
+    EXPECT_EQ(client.exchange(ByteView(longRequest).subspan(1'100'000)).code, 0);
+  }
+}
+
+// The time of a request may run out while a task reads what keeps coming from its client: the
+// client goes once that read is over, and the server stays whole. Its time is so short that it
+// runs out long before the request would go to a task, and one task reads while the other wakes.
+TEST_F(Server, DropsAClientWhoseTimeRunsOutWhileItIsRead) {
+  {
+    const ScopedVariable quick("ORN_TIME_SCALE", "0.0005");
+    instance.startServer(2);
+  }
+  Bytes stream;
+  (void)sendInChunks(Bytes(1 << 20, 'x'), true, 0, [&](ByteView bytes) {
+    appendBytes(stream, bytes);
+    return 0;
+  });
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    os::Socket client({}, std::chrono::seconds(10));
+    ASSERT_EQ(client.connect(instance.location() + kSocketName), 0);
+    while (client.send(stream) == 0 && client.flush() == 0) {
+    }
+  }
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  // The last of them may be counted in a line that comes a moment later.
+  EXPECT_TRUE(eventually([&] { return clientsDroppedFor(instance.log(), kTimeUp) == kRounds; }))
+      << instance.log();
+}
+
+TEST_F(Server, DropsAClientThatTakesTooLongOverAReply) {
+  indexDocumentsWithALongReply();
   {
     const ScopedVariable quick("ORN_TIME_SCALE", "0.01");
     instance.startServer(1);
   }
-  const Bytes search = searchFor("found", kDocuments);
+  const Bytes search = searchFor("found", kLongReply);
   EXPECT_EQ(Connection(instance.location()).exchange(search).code, 0);
 
   // Each chunk is taken well within the limit for a stall, but the reply as a whole takes long.

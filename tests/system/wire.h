@@ -31,6 +31,15 @@ inline Bytes requestBytes(std::string_view command, const std::string& data) {
 
 inline const std::string kDocs = "0009 003C C1 'DOCS' ";
 
+// A request for the server's version of at least `size` bytes, with items that it passes over.
+inline Bytes paddedPing(std::size_t size) {
+  constexpr std::size_t kItem = 60'000;
+  const std::string item = textItem("0000", std::string(kItem, 'x'));
+  std::string items;
+  for (std::size_t padded = 0; padded < size; padded += kItem) items += item;
+  return requestBytes("KOVQSERV", items);
+}
+
 // Whether the server keeps the connection, seen without waiting. One that the server dropped before
 // it had read all that was sent is reset rather than ended.
 inline bool isOpenNow(const os::Socket& client) {
