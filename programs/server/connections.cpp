@@ -215,6 +215,7 @@ bool Connections::acceptAll() {
         open_.try_emplace(tag, tag, std::move(accepted), kTaskStallLimit).first->second;
     client.drawFrom(stock_);
     client.holdOutput(kMostHeldReply);
+    client.lastMoved = now();
     if (!watch(EPOLL_CTL_ADD, descriptor, kOnceReadable, tag)) {
       open_.erase(tag);
       continue;
@@ -227,9 +228,12 @@ bool Connections::acceptAll() {
 // gone longest without moving anything, if it has stalled. False when none may go.
 bool Connections::dropIdlest() {
   // One that a task reads is no longer idle, though it has yet to leave the line, nor is one whose
-  // request waits in its socket, such as one just accepted.
-  const auto idlest = std::ranges::find_if(
-      idle_, [](const Client* client) { return !client->isBusy && !client->hasUnreadInput(); });
+  // request waits in its socket; and one just accepted, or just answered, may be about to send.
+  const Time at = now();
+  const auto idlest = std::ranges::find_if(idle_, [&](const Client* client) {
+    return !client->isBusy && at >= after(client->lastMoved, kStalledAfter) &&
+           !client->hasUnreadInput();
+  });
   Client* dropped = idlest != idle_.end() ? *idlest : nullptr;
   if (dropped == nullptr && !holding_.empty() && isStalled(*holding_.front())) {
     dropped = holding_.front();
