@@ -62,7 +62,8 @@ DropLog::Time after(DropLog::Time from, os::Milliseconds duration) {
 
 }  // namespace
 
-Connections::Connections(const std::string& socketPath, std::size_t budget, Most mostClients)
+Connections::Connections(const std::string& socketPath, std::size_t budget, Most mostClients,
+                         std::size_t mostLongRequests)
     : poll_(epoll_create1(EPOLL_CLOEXEC)),
       stopping_(eventfd(0, EFD_CLOEXEC)),
       timer_(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
@@ -70,6 +71,7 @@ Connections::Connections(const std::string& socketPath, std::size_t budget, Most
       budget_(budget),
       roomToGoOn_(std::min(kRoomToGoOn, budget / 16)),
       mostClients_(std::move(mostClients)),
+      mostLongRequests_(std::max<std::size_t>(mostLongRequests, 1)),
       dropLog_(budget) {
   if (const int error = listener_.listen(socketPath)) {
     raise(Error::Listen, socketPath, os::errorText(error));
@@ -155,6 +157,7 @@ void Connections::keep(os::Socket& connection) {
   // takes it next.
   const std::lock_guard lock(mutex_);
   auto& client = static_cast<Client&>(connection);
+  endLong(client);
   client.hasTask = false;
   client.setInputDeadline(std::nullopt);
   client.limitWaitsToSend(std::nullopt);
@@ -212,6 +215,7 @@ bool Connections::acceptAll() {
         open_.try_emplace(tag, tag, std::move(accepted), kTaskStallLimit).first->second;
     client.drawFrom(stock_);
     client.holdOutput(kMostHeldReply);
+    client.lastMoved = now();
     if (!watch(EPOLL_CTL_ADD, descriptor, kOnceReadable, tag)) {
       open_.erase(tag);
       continue;
@@ -224,9 +228,12 @@ bool Connections::acceptAll() {
 // gone longest without moving anything, if it has stalled. False when none may go.
 bool Connections::dropIdlest() {
   // One that a task reads is no longer idle, though it has yet to leave the line, nor is one whose
-  // request waits in its socket, such as one just accepted.
-  const auto idlest = std::ranges::find_if(
-      idle_, [](const Client* client) { return !client->isBusy && !client->hasUnreadInput(); });
+  // request waits in its socket; and one just accepted, or just answered, may be about to send.
+  const Time at = now();
+  const auto idlest = std::ranges::find_if(idle_, [&](const Client* client) {
+    return !client->isBusy && at >= after(client->lastMoved, kStalledAfter) &&
+           !client->hasUnreadInput();
+  });
   Client* dropped = idlest != idle_.end() ? *idlest : nullptr;
   if (dropped == nullptr && !holding_.empty() && isStalled(*holding_.front())) {
     dropped = holding_.front();
@@ -302,12 +309,15 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool waits
   const ByteView request = client.readAhead();
   if (!request.empty()) startDeadline(client);
   // What makes no sense goes to a task as well, which answers it with its error.
-  if (seen != StreamEnd::Seen::Part || request.size() >= kMostCollected) {
+  if (seen != StreamEnd::Seen::Part) return toTask(client, false);
+  if (request.size() >= kMostCollected) {
+    if (longRequests_ < mostLongRequests_) return toTask(client, true);
+    // It holds all it may of the budget, and its time runs on meanwhile.
     if (overdraft_ == &client) overdraft_ = nullptr;
-    client.hasTask = true;
-    client.limitWaitsToSend(kReplyLimit);
-    count(client);
-    return true;
+    moveTo(Line::None, client);
+    client.waitsForTask = true;
+    waitingForTask_.push_back(&client);
+    return false;
   }
   count(client);
   if (waitsForRoom) {
@@ -317,6 +327,29 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool waits
   }
   makeRoom();  // which may drop this client too
   return false;
+}
+
+bool Connections::toTask(Client& client, bool isLong) {
+  if (overdraft_ == &client) overdraft_ = nullptr;
+  client.hasTask = true;
+  client.isLong = isLong;
+  longRequests_ += isLong ? 1 : 0;
+  client.limitWaitsToSend(kReplyLimit);
+  count(client);
+  return true;
+}
+
+// A task has done with a long request: the next that waits for one may have it.
+void Connections::endLong(Client& client) {
+  if (!client.isLong) return;
+  client.isLong = false;
+  --longRequests_;
+  if (waitingForTask_.empty()) return;
+  Client& next = *waitingForTask_.front();
+  waitingForTask_.pop_front();
+  next.waitsForTask = false;
+  toTask(next, true);
+  ready_.push_back(&next);
 }
 
 // Its reply has gone; the next request may have been read ahead, in part or whole.
@@ -361,7 +394,7 @@ void Connections::count(Client& client) {
   if (now < client.counted) gaveBack(client.counted - now);
   held_ = held_ - client.counted + now;
   client.counted = now;
-  if (client.placeWaiting) return;
+  if (client.placeWaiting || client.waitsForTask) return;
   const Line line = client.hasTask ? Line::None : now > 0 ? Line::Holding : Line::Idle;
   if (line != client.line) moveTo(line, client);
 }
@@ -501,6 +534,8 @@ void Connections::setTimer(std::optional<Time> at) {
 }
 
 void Connections::forget(Client& client, std::optional<Why> why) {
+  endLong(client);
+  if (client.waitsForTask) std::erase(waitingForTask_, &client);
   if (why) {
     dropLog_.dropped(*why);
     wakeAt(dropLog_.flush());

@@ -20,9 +20,10 @@ namespace orn {
 // request whole serves it, so that a request wakes one thread, and its reply is left to go as the
 // client takes it. After that the connection queues up behind the others again. Only a request
 // longer than kMostCollected goes to a task before it is whole; the task reads the rest, and drops
-// a client that keeps it waiting for a short while. A request has a limit for the whole of its
-// arrival, and a reply one for the time that it waits to be taken; a client that does not keep
-// them is dropped.
+// a client that keeps it waiting for a short while. At most `mostLongRequests` tasks do that at
+// once, so that a few clients that send such requests slowly leave the other tasks to the rest. A
+// request has a limit for the whole of its arrival, and a reply one for the time that it waits to
+// be taken; a client that does not keep them is dropped.
 //
 // The requests and replies that wait share one budget of memory, which counts the pages that their
 // bytes really take, and a request that a task serves counts twice, as the command reads a copy of
@@ -49,7 +50,8 @@ class Connections {
   using Most = std::function<std::size_t()>;
   explicit Connections(
       const std::string& socketPath, std::size_t budget = kBudget,
-      Most mostClients = [] { return std::numeric_limits<std::size_t>::max(); });
+      Most mostClients = [] { return std::numeric_limits<std::size_t>::max(); },
+      std::size_t mostLongRequests = std::numeric_limits<std::size_t>::max());
   Connections(const Connections&) = delete;
   ~Connections() { stop(); }
 
@@ -72,8 +74,10 @@ class Connections {
     const std::uint64_t tag;  // never used twice, unlike descriptors
     StreamEnd requestEnd;
     bool hasTask = false;
-    bool isReplying = false;  // its reply waits for it, without a task
-    bool isBusy = false;      // a task reads from it or sends to it, outside the lock
+    bool isLong = false;        // a task reads the rest of its request
+    bool waitsForTask = false;  // for one to read the rest, as others already do
+    bool isReplying = false;    // its reply waits for it, without a task
+    bool isBusy = false;        // a task reads from it or sends to it, outside the lock
     std::optional<Why> dropAfterBusy;
     std::size_t counted = 0;  // of the budget
     Time lastMoved{};         // when it last sent or took something
@@ -92,6 +96,8 @@ class Connections {
   Client* sendTo(Client& client, std::unique_lock<std::mutex>& lock);
   bool lookAtRequest(Client& client, StreamEnd::Seen seen, bool waitsForRoom);
   Client* afterReply(Client& client);
+  bool toTask(Client& client, bool isLong);
+  void endLong(Client& client);
   void count(Client& client);
   void gaveBack(std::size_t bytes);
   void moveTo(Line line, Client& client);
@@ -126,9 +132,12 @@ class Connections {
   std::list<Client*> holding_;
   std::multimap<Time, Client*> waiting_;  // for room, by when their requests began
   Client* overdraft_ = nullptr;           // whose request may pass the budget
+  std::deque<Client*> waitingForTask_;    // with long requests, in the order of their arrival
+  std::size_t longRequests_ = 0;          // that tasks read
   const std::size_t budget_;
   const std::size_t roomToGoOn_;
   const Most mostClients_;
+  const std::size_t mostLongRequests_;
   std::size_t held_ = 0;  // by the clients, and the reads under way
   std::size_t givenBackSinceTrim_ = 0;
   Time lastTrim_{};

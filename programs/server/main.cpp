@@ -2,6 +2,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -65,8 +66,10 @@ void serve(KOVQZEnvironment& environment, std::uint32_t tasks, const sigset_t& e
   slots.init(KOV_ACCESS_CREATE, &configuration);
   slots.set_idMainProcess(osCurrentProcessId());
 
-  Connections connections(location + kSocketName, Connections::kBudget,
-                          [tasks] { return mostClients(tasks); });
+  // Half the tasks, at least one, may read the rest of requests longer than the server collects.
+  Connections connections(
+      location + kSocketName, Connections::kBudget, [tasks] { return mostClients(tasks); },
+      std::max<std::uint32_t>(tasks / 2, 1));
   std::vector<std::jthread> threads;
   const ScopeExit stopTasks([&] { connections.stop(); });
   for (std::uint32_t slot = 0; slot < tasks; ++slot) {

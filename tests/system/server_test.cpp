@@ -624,6 +624,27 @@ TEST_F(Server, NoTaskWaitsForAClientThatStopsSendingOrTakingItsReply) {
   }
 }
 
+// Requests longer than the server collects are read by half the tasks at most, so that clients
+// that send them and stop leave the other half to everyone else: here two such clients, on two
+// tasks, and a search that is answered while both still wait.
+TEST_F(Server, ClientsThatStopInLongRequestsHoldHalfTheTasksAtMost) {
+  instance.startServer(2);
+  const Bytes longRequest = paddedPing(Connections::kMostCollected + 100'000);
+  std::deque<Connection> stopped;
+  for (int i = 0; i < 2; ++i) {
+    Connection& client = stopped.emplace_back(instance.location());
+    const std::size_t start = Connections::kMostCollected + 50'000;
+    for (std::size_t at = 0; at < start; at += 8 << 20) {
+      client.sendSegment(
+          ByteView(longRequest).subspan(at, std::min<std::size_t>(8 << 20, start - at)), true);
+    }
+    ASSERT_EQ(client.socket().flush(), 0);
+  }
+  ASSERT_TRUE(eventually([&] { return isServing(); }));
+  EXPECT_EQ(Connection(instance.location()).exchange(ping).code, 0);
+  for (Connection& client : stopped) EXPECT_TRUE(isOpenNow(client.socket()));
+}
+
 // The time of a request may run out while a task reads what keeps coming from its client: the
 // client goes once that read is over, and the server stays whole. Its time is so short that it
 // runs out long before the request would go to a task, and one task reads while the other wakes.
