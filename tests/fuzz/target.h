@@ -41,6 +41,16 @@ inline constexpr NamedTarget kFuzzTargets[] = {
     {"input_table", makeInputTableTarget}, {"documents", makeDocumentsTarget},
 };
 
+// While one lives, the sleeps of this thread leave out their whole seconds, and with them the fixed
+// pauses of suspend, clear and delete. ORN_TIME_SCALE would shorten the time limits as well, and a
+// busy machine then misses them: the daemon that has ten seconds to answer would have 20 ms.
+class WholeSecondsLeftOut {
+ public:
+  WholeSecondsLeftOut();
+  WholeSecondsLeftOut(const WholeSecondsLeftOut&) = delete;
+  ~WholeSecondsLeftOut();
+};
+
 // A fault, unless the promise holds.
 void require(bool holds, const char* promise);
 // False when `action` raises a proper error. An internal one is a fault: nobody had foreseen it.

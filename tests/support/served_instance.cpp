@@ -1,5 +1,8 @@
 #include "tests/support/served_instance.h"
 
+#include <linux/close_range.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <csignal>
 
@@ -70,6 +73,10 @@ void ServedInstance::startServer(int tasks) {
   server_.reset();
   server_.emplace([&](Peer&) {
     const std::string program = os::programPath("ornserver");
+    // The server gets of our descriptors only its output, as from `orn start`. What the test was
+    // handed besides, such as the log that ctest writes and a second ctest replaces, would be held
+    // by the server, and taken for its own.
+    close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
     execl(program.c_str(), program.c_str(), location().get_value(), std::to_string(tasks).c_str(),
           nullptr);
     FAIL() << "cannot run " << program;

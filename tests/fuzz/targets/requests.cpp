@@ -20,6 +20,9 @@ using namespace command;
 
 constexpr char kIndex[] = "DOCS";
 constexpr int kChangesBetweenResets = 40;
+// Nobody reads the replies before all requests are served, so a reply that outgrows the buffer of
+// the socket waits in vain.
+constexpr os::Milliseconds kStallLimit{2};
 
 Bytes framed(ByteView request, std::size_t segmentSize = ChunkHeader::kMaxLength) {
   Bytes wire;
@@ -101,7 +104,7 @@ class Requests : public FuzzTarget {
     require(client.send(input) == 0 && client.flush() == 0, "the input fits the socket");
     shutdown(client.descriptor(), SHUT_WR);
 
-    const bool changed = serveAll(os::Socket(os::Descriptor(ends[1]), os::Milliseconds(1000)));
+    const bool changed = serveAll(os::Socket(os::Descriptor(ends[1]), kStallLimit));
     const bool accepted = readReplies(client);
     if (changed && ++changes_ % kChangesBetweenResets == 0) reset();
     return accepted;
@@ -115,7 +118,7 @@ class Requests : public FuzzTarget {
       changed = true;
       return (os::resolvedPath(path) + '/').starts_with(instance_ / "") ? 0 : EACCES;
     });
-    const ScopedVariable noPauses("ORN_TIME_SCALE", "0.002");
+    const WholeSecondsLeftOut noPauses;
     fs::current_path(instance_ / "");
     Task task(instance_.environment(), slots_, 0);
     while (task.serve(connection)) continue;
