@@ -450,6 +450,24 @@ TEST_F(Server, AnIdleConnectionDoesNotKeepTheRoomOfItsLongRequest) {
 // Clients that each send most of a MiB of a request, and then nothing, cannot make the server hold
 // more than its budget: those that went quiet first are dropped, in a few lines of the log, a
 // search is answered at once, and the memory of the others is given back once they have gone.
+// Nor of its reply: a connection that has taken a reply of some 80 KB and waits holds none of it.
+TEST_F(Server, AnIdleConnectionDoesNotKeepTheRoomOfItsReply) {
+  if (!kMemoryIsTelling) GTEST_SKIP() << "a sanitizer holds freed memory back";
+  indexDocumentsWithALongReply();
+  instance.startServer(1);
+  const Bytes search = searchFor("found", 400);
+  std::deque<Connection> idle;
+  idle.emplace_back(instance.location());
+  ASSERT_EQ(idle.back().exchange(search).code, 0);
+  const long before = privateKilobytesOf(instance.server().pid());
+  for (int i = 0; i < 500; ++i) {
+    idle.emplace_back(instance.location());
+    ASSERT_EQ(idle.back().exchange(search).code, 0);
+  }
+  // Each would hold 32 KiB or more.
+  EXPECT_LT(privateKilobytesOf(instance.server().pid()) - before, 10'000);
+}
+
 TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
   instance.createFileIndex("DOCS");
   instance.addDocuments("DOCS", {{"a.txt", "found"}});
