@@ -229,11 +229,8 @@ bool Connections::acceptAll() {
 bool Connections::dropIdlest() {
   // One that a task reads is no longer idle, though it has yet to leave the line, nor is one whose
   // request waits in its socket; and one just accepted, or just answered, may be about to send.
-  const Time at = now();
-  const auto idlest = std::ranges::find_if(idle_, [&](const Client* client) {
-    return !client->isBusy && at >= after(client->lastMoved, kStalledAfter) &&
-           !client->hasUnreadInput();
-  });
+  const auto idlest =
+      std::ranges::find_if(idle_, [&](const Client* client) { return isStalled(*client); });
   Client* dropped = idlest != idle_.end() ? *idlest : nullptr;
   if (dropped == nullptr && !holding_.empty() && isStalled(*holding_.front())) {
     dropped = holding_.front();
@@ -314,6 +311,7 @@ bool Connections::lookAtRequest(Client& client, StreamEnd::Seen seen, bool waits
     if (longRequests_ < mostLongRequests_) return toTask(client, true);
     // It holds all it may of the budget, and its time runs on meanwhile.
     if (overdraft_ == &client) overdraft_ = nullptr;
+    count(client);
     moveTo(Line::None, client);
     client.waitsForTask = true;
     waitingForTask_.push_back(&client);

@@ -447,9 +447,6 @@ TEST_F(Server, AnIdleConnectionDoesNotKeepTheRoomOfItsLongRequest) {
   EXPECT_LT(privateKilobytesOf(instance.server().pid()) - before, 10'000);
 }
 
-// Clients that each send most of a MiB of a request, and then nothing, cannot make the server hold
-// more than its budget: those that went quiet first are dropped, in a few lines of the log, a
-// search is answered at once, and the memory of the others is given back once they have gone.
 // Nor of its reply: a connection that has taken a reply of some 80 KB and waits holds none of it.
 TEST_F(Server, AnIdleConnectionDoesNotKeepTheRoomOfItsReply) {
   if (!kMemoryIsTelling) GTEST_SKIP() << "a sanitizer holds freed memory back";
@@ -468,6 +465,9 @@ TEST_F(Server, AnIdleConnectionDoesNotKeepTheRoomOfItsReply) {
   EXPECT_LT(privateKilobytesOf(instance.server().pid()) - before, 10'000);
 }
 
+// Clients that each send most of a MiB of a request, and then nothing, cannot make the server hold
+// more than its budget: those that went quiet first are dropped, in a few lines of the log, a
+// search is answered at once, and the memory of the others is given back once they have gone.
 TEST_F(Server, KeepsTheRequestsThatAreArrivingWithinItsBudget) {
   instance.createFileIndex("DOCS");
   instance.addDocuments("DOCS", {{"a.txt", "found"}});
